@@ -1,0 +1,185 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTransform>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMovie;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTimer;
+class QToolBar;
+
+namespace glimra {
+
+class Browser;
+class ImageView;
+
+// The one top-level window. It owns the viewing state and every other object;
+// its operations live in the folders of the subsystems that own them.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // Viewing state.
+    QStringList files;
+    QString folder;
+    int index = -1;
+    QImage image;
+    QList<QImage> undo_stack;
+    bool modified = false;
+    QMovie* movie = nullptr;
+    bool _was_maximized = false;
+
+    // Children.
+    ImageView* view = nullptr;
+    Browser* browser = nullptr;
+    QStackedWidget* stack = nullptr;
+    QTimer* slide_timer = nullptr;
+
+    // Commands (app/main_window_actions.cpp).
+    QAction* a_open = nullptr;
+    QAction* a_list = nullptr;
+    QAction* a_full = nullptr;
+    QAction* a_slide = nullptr;
+    QAction* a_rotl = nullptr;
+    QAction* a_rotr = nullptr;
+    QAction* a_zout = nullptr;
+    QAction* a_zin = nullptr;
+    QAction* a_actual = nullptr;
+    QAction* a_fit = nullptr;
+    QAction* a_copy = nullptr;
+    QAction* a_del = nullptr;
+    QAction* a_rename = nullptr;
+    QAction* a_edit = nullptr;
+    QAction* a_capture = nullptr;
+    QAction* a_crop = nullptr;
+    QAction* a_mosaic = nullptr;
+    QAction* a_blur = nullptr;
+    QAction* a_undo = nullptr;
+    QAction* a_save = nullptr;
+    QAction* a_saveas = nullptr;
+    QAction* a_edit_close = nullptr;
+    QAction* a_more = nullptr;
+    QAction* a_autostart = nullptr;
+    QAction* a_tray_close = nullptr;
+    QAction* a_update_notify = nullptr;
+    QMenu* more_menu = nullptr;
+    QToolBar* main_tb = nullptr;
+    QToolBar* edit_tb = nullptr;
+
+    // Status bar (app/main_window_status.cpp).
+    QLabel* lbl_index = nullptr;
+    QLabel* lbl_dims = nullptr;
+    QLabel* lbl_size = nullptr;
+    QLabel* lbl_zoom = nullptr;
+    QLabel* lbl_pos = nullptr;
+    QLabel* lbl_rgb = nullptr;
+    QLabel* swatch = nullptr;
+
+    // Residency (integration/).
+    bool _quitting = false;
+    bool _tray_notified = false;
+    QSystemTrayIcon* tray = nullptr;
+    QObject* updater = nullptr;
+    std::optional<QVariantMap> _update_info;
+
+    // Single-instance hand-off.
+    void handle_message(const QStringList& args);
+
+    // Status bar and title.
+    void _build_statusbar();
+    void _update_ui();
+    void _on_mouse_info(int x, int y);
+    void _on_browser_status(const QString& dims, const QString& sel, const QString& total);
+    int _bits() const;
+    void _on_zoom_changed(double factor);
+
+    // Commands, toolbars and menus.
+    QAction* _act(const QString& text, const QString& glyph, std::function<void(bool)> slot,
+                  const QStringList& shortcut = {}, const QString& fallback = {},
+                  bool mirror = false, bool plain_text = false, const QString& color = {});
+    void _build_actions();
+    void _build_toolbars();
+
+    // View modes, keys and drops.
+    void toggle_list(std::optional<bool> on = std::nullopt);
+    void _open_from_browser(const QString& path);
+    void toggle_fullscreen();
+    void toggle_slideshow(std::optional<bool> on = std::nullopt);
+    void show_help();
+
+    // Image list and loading.
+    void open_path(const QString& path);
+    void open_dialog();
+    void open_folder_dialog();
+    QString current_path() const;
+    void step(int delta);
+    void load_index(int i, bool force = false);
+    void _clear_image(bool keep_files = false);
+    void _stop_movie();
+    void _on_movie_frame(int frame);
+
+    // Edit mode, undo and saving.
+    void toggle_edit(std::optional<bool> on = std::nullopt);
+    std::optional<QRect> _selection_or_warn();
+    void _ensure_static();
+    void _push(const QImage& new_image, bool keep_view = false);
+    void undo();
+    bool _write(const QString& path);
+    bool save();
+    bool save_as();
+    bool confirm_discard();
+
+    // Image operations.
+    void transform_image(const QTransform& t);
+    void grayscale();
+    void crop_selection();
+    QImage _paint_region(const QRect& r, const QImage& patch) const;
+    void mosaic_selection();
+    void blur_selection();
+
+    // File commands and capture.
+    void copy_image();
+    QStringList _target_paths() const;
+    void delete_current();
+    void rename_current();
+    void reveal_in_explorer();
+    void show_info();
+    void _after_files_changed();
+    void capture_screen();
+    void _do_capture();
+
+    // Tray residency, autostart, default viewer, updates, about.
+    void _setup_resident();
+    void _toggle_autostart(bool on);
+    void bring_to_front();
+    void quit_app();
+    void maybe_ask_default_viewer();
+    void check_update(bool manual);
+    void _on_update_available(const QVariantMap& info, bool manual);
+    void _on_tray_message_clicked();
+    void _show_update_dialog(const QVariantMap& info);
+    void show_about();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+};
+
+} // namespace glimra

@@ -1,0 +1,101 @@
+// Status bar, window title and the enabled state of the commands.
+#include "app/main_window.h"
+
+#include "app/texts.h"
+#include "browser/browser.h"
+#include "viewer/image_view.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStatusBar>
+
+namespace glimra {
+
+void MainWindow::_build_statusbar() {
+    QStatusBar* bar = statusBar();
+    auto make = [bar](const QString& text) {
+        auto* l = new QLabel(text, bar);
+        return l;
+    };
+    lbl_index = make({});
+    lbl_dims = make({});
+    lbl_size = make({});
+    lbl_zoom = make(QStringLiteral("100%"));
+    for (QLabel* l : {lbl_index, lbl_dims, lbl_size, lbl_zoom}) {
+        l->setMinimumWidth(70);
+        bar->addWidget(l);
+    }
+    lbl_pos = make({});
+    swatch = make({});
+    swatch->setFixedSize(14, 14);
+    lbl_rgb = make({});
+    for (QLabel* l : {lbl_pos, swatch, lbl_rgb})
+        bar->addPermanentWidget(l);
+}
+
+void MainWindow::_update_ui() {
+    const QString path = current_path();
+    const bool has_image = !image.isNull();
+    const bool list_mode = stack->currentIndex() == 1;
+
+    for (QLabel* l : {lbl_zoom, lbl_pos, swatch, lbl_rgb})
+        l->setVisible(!list_mode);
+
+    if (list_mode) {
+        browser->emit_status();
+    } else {
+        lbl_index->setText(index_text(index, files.size()));
+        lbl_dims->setText(
+            has_image
+                ? QStringLiteral("%1 x %2 x %3").arg(image.width()).arg(image.height()).arg(_bits())
+                : QString());
+        const QFileInfo info(path);
+        lbl_size->setText(!path.isEmpty() && info.isFile() ? format_kb(info.size()) : QString());
+    }
+
+    setWindowTitle(window_title(path, modified));
+
+    for (QAction* a : {a_rotl, a_rotr, a_zout, a_zin, a_actual, a_fit, a_copy, a_edit, a_crop,
+                       a_mosaic, a_blur, a_saveas})
+        a->setEnabled(has_image);
+    a_slide->setEnabled(!path.isEmpty());
+    a_del->setEnabled(!path.isEmpty() || list_mode);
+    a_rename->setEnabled(!path.isEmpty() || list_mode);
+    a_undo->setEnabled(!undo_stack.isEmpty());
+    a_save->setEnabled(has_image && modified);
+}
+
+void MainWindow::_on_zoom_changed(double factor) {
+    lbl_zoom->setText(format_zoom(factor));
+}
+
+void MainWindow::_on_mouse_info(int x, int y) {
+    if (!image.isNull() && x >= 0 && x < image.width() && y >= 0 && y < image.height()) {
+        const QColor c = image.pixelColor(x, y);
+        lbl_pos->setText(QStringLiteral("X : %1, Y : %2").arg(x).arg(y));
+        lbl_rgb->setText(rgb_text(c.red(), c.green(), c.blue()));
+        swatch->setStyleSheet(
+            QStringLiteral("background:%1; border:1px solid #999;").arg(c.name(QColor::HexRgb)));
+        return;
+    }
+    lbl_pos->setText({});
+    lbl_rgb->setText({});
+    swatch->setStyleSheet({});
+}
+
+void MainWindow::_on_browser_status(const QString& dims, const QString& sel, const QString& total) {
+    if (stack->currentIndex() != 1)
+        return;
+    lbl_index->setText(dims);
+    lbl_dims->setText(sel);
+    lbl_size->setText(total);
+}
+
+int MainWindow::_bits() const {
+    const int depth = image.depth();
+    return depth == 32 && !image.hasAlphaChannel() ? 24 : depth;
+}
+
+} // namespace glimra

@@ -1,0 +1,82 @@
+#include "app/startup.h"
+
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "app/single_instance.h"
+#include "branding/icons.h"
+#include "integration/default_viewer.h"
+#include "integration/platform.h"
+#include "viewer/image_list.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QImageReader>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace glimra {
+
+void configure_application(QApplication& app) {
+    QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
+    QApplication::setApplicationVersion(QString::fromLatin1(APP_VERSION));
+    QApplication::setOrganizationName(QString::fromLatin1(ORG_NAME));
+    set_desktop_file_name(app);
+    QApplication::setWindowIcon(logo_icon());
+    QApplication::setFont(QFont(QStringLiteral("Malgun Gothic"), 9));
+    // Hiding into the tray must never end the process.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+bool install_qt_translation(QApplication& app) {
+    auto* tr = new QTranslator(&app);
+    if (tr->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"),
+                 QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QApplication::installTranslator(tr))
+        return true;
+    delete tr;
+    return false;
+}
+
+void configure_image_reader() {
+    QImageReader::setAllocationLimit(IMAGE_ALLOCATION_LIMIT_MB);
+}
+
+QStringList path_arguments(const QStringList& args) {
+    QStringList paths;
+    for (const QString& a : args)
+        if (!a.startsWith(QLatin1String("--")))
+            paths << a;
+    return paths;
+}
+
+int run_application(int argc, char** argv) {
+    set_app_identity();
+    QApplication app(argc, argv);
+    configure_application(app);
+    install_qt_translation(app);
+    configure_image_reader();
+    SUPPORTED();
+
+    const QStringList args = QApplication::arguments().mid(1);
+    if (send_instance_message(args))
+        return 0;
+    if (args.contains(QLatin1String("--set-default"))) {
+        write_setting(Setting::DefaultPromptSkipOnce, true);
+        open_default_apps_settings();
+        return 0;
+    }
+
+    MainWindow window;
+    start_instance_server(&window);
+    if (!args.contains(QLatin1String("--tray")))
+        window.show();
+    const QStringList paths = path_arguments(args);
+    if (!paths.isEmpty()) {
+        window.show();
+        window.open_path(paths.first());
+    }
+    return QApplication::exec();
+}
+
+} // namespace glimra

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+
+class QApplication;
+
+namespace glimra {
+
+// Application name, version, icon, font, and no quitting with the last window.
+void configure_application(QApplication& app);
+
+// Loads Qt's own Korean texts for the standard dialog buttons, when installed.
+bool install_qt_translation(QApplication& app);
+
+// Lets real camera photos through the decoder while absurd headers stay refused.
+void configure_image_reader();
+
+// Arguments that name paths: those not beginning with "--", in order.
+QStringList path_arguments(const QStringList& args);
+
+// The whole start-up; returns the process's exit status.
+int run_application(int argc, char** argv);
+
+} // namespace glimra

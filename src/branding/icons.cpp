@@ -1,0 +1,121 @@
+#include "branding/icons.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <optional>
+
+namespace glimra {
+
+namespace {
+
+// Not looked up yet is distinct from looked up and found nothing.
+std::optional<QString>& icon_font_cache() {
+    static std::optional<QString> cache;
+    return cache;
+}
+
+} // namespace
+
+QString icon_font() {
+    auto& cache = icon_font_cache();
+    if (!cache) {
+        const QStringList families = QFontDatabase::families();
+        cache = QString();
+        for (const char* name : {"Segoe Fluent Icons", "Segoe MDL2 Assets"}) {
+            if (families.contains(QString::fromLatin1(name), Qt::CaseSensitive)) {
+                cache = QString::fromLatin1(name);
+                break;
+            }
+        }
+    }
+    return *cache;
+}
+
+void reset_icon_font_cache_for_tests(const QString* forced) {
+    icon_font_cache() = forced ? std::optional<QString>(*forced) : std::nullopt;
+}
+
+QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback, bool mirror,
+                     bool plain_text, const QString& color) {
+    QPixmap pm(64, 64);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    const QString family = icon_font();
+    QFont font;
+    QString text;
+    if (plain_text || family.isEmpty()) {
+        font = QFont(QStringLiteral("Malgun Gothic"));
+        font.setPixelSize(26);
+        font.setBold(true);
+        text = plain_text ? glyph : text_fallback;
+    } else {
+        font = QFont(family);
+        font.setPixelSize(40);
+        font.setWeight(QFont::Normal);
+        text = glyph;
+    }
+    p.setFont(font);
+    p.setPen(QColor(color));
+    if (mirror) {
+        p.translate(64, 0);
+        p.scale(-1, 1);
+    }
+    p.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, text);
+    p.end();
+    return pm;
+}
+
+QIcon glyph_icon(const QString& glyph, const QString& text_fallback, bool mirror, bool plain_text,
+                 const QString& color) {
+    return QIcon(glyph_pixmap(glyph, text_fallback, mirror, plain_text, color));
+}
+
+double logo_stroke_width(int size) {
+    return std::max(1.5, 0.085 * size);
+}
+
+QPixmap make_logo(int size) {
+    const double s = size;
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    const double m = 0.03 * s;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(QString::fromLatin1(BRAND_BLUE)));
+    p.drawRoundedRect(QRectF(m, m, s - 2 * m, s - 2 * m), 0.22 * s, 0.22 * s);
+
+    const double cx = s / 2, cy = s / 2, w = 0.64 * s, h = 0.46 * s;
+    QPainterPath eye;
+    eye.moveTo(cx - w / 2, cy);
+    eye.quadTo(cx, cy - h, cx + w / 2, cy);
+    eye.quadTo(cx, cy + h, cx - w / 2, cy);
+    QPen pen(QColor(QStringLiteral("#ffffff")), logo_stroke_width(size));
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(eye);
+
+    const double r = 0.105 * s;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(QStringLiteral("#ffffff")));
+    p.drawEllipse(QRectF(cx - r, cy - r, 2 * r, 2 * r));
+    p.end();
+    return pm;
+}
+
+QIcon logo_icon() {
+    QIcon icon;
+    for (int n : {16, 20, 24, 32, 40, 48, 64, 128, 256})
+        icon.addPixmap(make_logo(n));
+    return icon;
+}
+
+} // namespace glimra

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace glimra {
+
+inline constexpr char BRAND_BLUE[] = "#0096FF";
+
+// Family of the icon font for toolbar glyphs, or empty text when none is
+// installed. Looked up once per process; later installs are not noticed.
+QString icon_font();
+
+// Forgets the looked-up family so tests can exercise both branches.
+void reset_icon_font_cache_for_tests(const QString* forced = nullptr);
+
+QIcon glyph_icon(const QString& glyph, const QString& text_fallback = QStringLiteral("?"),
+                 bool mirror = false, bool plain_text = false,
+                 const QString& color = QStringLiteral("#2b2b2b"));
+
+// Renders what glyph_icon shows, as the one 64 x 64 pixmap it holds.
+QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback = QStringLiteral("?"),
+                     bool mirror = false, bool plain_text = false,
+                     const QString& color = QStringLiteral("#2b2b2b"));
+
+QPixmap make_logo(int size);
+QIcon logo_icon();
+
+// Stroke width of the eye outline at a given logo size.
+double logo_stroke_width(int size);
+
+} // namespace glimra

@@ -1,0 +1,138 @@
+#include "viewer/image_list.h"
+
+#include "viewer/paths.h"
+
+#include <QImageReader>
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+namespace glimra {
+
+const QSet<QString>& SUPPORTED() {
+    static const QSet<QString> set = [] {
+        QSet<QString> s;
+        for (const QByteArray& f : QImageReader::supportedImageFormats())
+            s.insert(QLatin1Char('.') + QString::fromLatin1(f).toLower());
+        for (const char* extra : {".dib", ".jpe", ".jfif"})
+            s.insert(QString::fromLatin1(extra));
+        s.remove(QStringLiteral(".pdf"));
+        return s;
+    }();
+    return set;
+}
+
+QString file_extension(const QString& path) {
+    const QString name = file_name_of(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return {};
+    const bool only_dots_before = std::all_of(name.begin(), name.begin() + dot,
+                                              [](QChar c) { return c == QLatin1Char('.'); });
+    return only_dots_before ? QString() : name.mid(dot);
+}
+
+bool is_image(const QString& path) {
+    const QString ext = file_extension(path);
+    return !ext.isEmpty() && SUPPORTED().contains(ext.toLower());
+}
+
+namespace {
+
+// UTF-16 order differs from code-point order only where a surrogate meets a
+// code unit at or above U+E000; fix up that one case.
+int compare_code_points(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        const bool xs = QChar::isSurrogate(x), ys = QChar::isSurrogate(y);
+        if (xs != ys)
+            return xs ? 1 : -1;
+        return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int compare_numbers(const QString& a, const QString& b) {
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    const int c = a.compare(b);
+    return c == 0 ? 0 : (c < 0 ? -1 : 1);
+}
+
+std::pair<char32_t, qsizetype> code_point_at(const QString& s, qsizetype i) {
+    const QChar c = s[i];
+    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, s[i + 1]), 2};
+    return {c.unicode(), 1};
+}
+
+} // namespace
+
+std::strong_ordering NaturalKey::operator<=>(const NaturalKey& other) const {
+    const size_t n = std::min(parts.size(), other.parts.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int c = (i % 2 == 0) ? compare_code_points(parts[i], other.parts[i])
+                                   : compare_numbers(parts[i], other.parts[i]);
+        if (c != 0)
+            return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
+    }
+    return parts.size() <=> other.parts.size();
+}
+
+NaturalKey natural_key(const QString& name) {
+    NaturalKey key;
+    const qsizetype n = name.size();
+    qsizetype text_start = 0, i = 0;
+    QString digits;
+    while (i < n) {
+        auto [cp, width] = code_point_at(name, i);
+        if (QChar::category(cp) != QChar::Number_DecimalDigit) {
+            i += width;
+            continue;
+        }
+        key.parts.push_back(name.mid(text_start, i - text_start).toLower());
+        digits.clear();
+        while (i < n) {
+            std::tie(cp, width) = code_point_at(name, i);
+            if (QChar::category(cp) != QChar::Number_DecimalDigit)
+                break;
+            // Leading zeros carry no weight; keep a single zero for the value 0.
+            if (!(digits == QLatin1String("0")))
+                digits.append(QLatin1Char(char('0' + QChar::digitValue(cp))));
+            else
+                digits[0] = QLatin1Char(char('0' + QChar::digitValue(cp)));
+            i += width;
+        }
+        key.parts.push_back(digits);
+        text_start = i;
+    }
+    key.parts.push_back(name.mid(text_start).toLower());
+    return key;
+}
+
+void sort_natural(QStringList& names) {
+    std::vector<std::pair<NaturalKey, QString>> keyed;
+    keyed.reserve(names.size());
+    for (const QString& n : names)
+        keyed.emplace_back(natural_key(n), n);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[size_t(i)].second);
+}
+
+QString open_dialog_filter(const QSet<QString>& extensions) {
+    QStringList sorted(extensions.begin(), extensions.end());
+    // QString's operator< is UTF-16 order, which is code-point order for these names.
+    std::sort(sorted.begin(), sorted.end());
+    QStringList patterns;
+    for (const QString& e : sorted)
+        patterns << QLatin1Char('*') + e;
+    return QStringLiteral("이미지 (%1);;모든 파일 (*)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+} // namespace glimra

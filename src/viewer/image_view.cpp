@@ -1,0 +1,222 @@
+#include "viewer/image_view.h"
+
+#include "branding/icons.h"
+
+#include <QFont>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QMouseEvent>
+#include <QPen>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace glimra {
+
+double clamp_zoom(double s) {
+    return std::clamp(s, MIN_ZOOM, MAX_ZOOM);
+}
+
+double fit_scale(QSizeF viewport, QSizeF scene) {
+    return std::min({1.0, viewport.width() / scene.width(), viewport.height() / scene.height()});
+}
+
+QRect selection_rect(const QRectF& dragged, const QRect& image) {
+    return dragged.toAlignedRect().intersected(image);
+}
+
+ImageView::ImageView(QWidget* parent) : QGraphicsView(parent) {
+    _scene = new QGraphicsScene(this);
+    setScene(_scene);
+
+    item = new QGraphicsPixmapItem();
+    item->setTransformationMode(Qt::SmoothTransformation);
+    _scene->addItem(item);
+
+    hint = new QGraphicsTextItem(QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요"));
+    hint->setDefaultTextColor(QColor(QStringLiteral("#8a8a8a")));
+    hint->setFont(QFont(QStringLiteral("Malgun Gothic"), 14));
+    _scene->addItem(hint);
+
+    logo = new QGraphicsPixmapItem(make_logo(96));
+    logo->setTransformationMode(Qt::SmoothTransformation);
+    brand = new QGraphicsTextItem(QStringLiteral("Tavrik Glimra"));
+    brand->setDefaultTextColor(QColor(QStringLiteral("#e8e8e8")));
+    QFont brand_font(QStringLiteral("Segoe UI"), 22);
+    brand_font.setBold(true);
+    brand->setFont(brand_font);
+    _scene->addItem(logo);
+    _scene->addItem(brand);
+
+    const double hint_w = hint->boundingRect().width();
+    logo->setPos((hint_w - 96) / 2, -170);
+    brand->setPos((hint_w - brand->boundingRect().width()) / 2, -62);
+
+    sel_item = new QGraphicsRectItem();
+    QPen pen{QColor(QStringLiteral("#ffd400"))};
+    pen.setWidth(0);
+    pen.setStyle(Qt::DashLine);
+    pen.setCosmetic(true);
+    sel_item->setPen(pen);
+    sel_item->setBrush(QColor(255, 212, 0, 40));
+    sel_item->setZValue(10);
+    sel_item->hide();
+    _scene->addItem(sel_item);
+
+    setBackgroundBrush(QColor(0, 0, 0));
+    setFrameShape(QFrame::NoFrame);
+    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+    setResizeAnchor(QGraphicsView::AnchorViewCenter);
+    setDragMode(QGraphicsView::ScrollHandDrag);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+
+    set_pixmap(QPixmap());
+}
+
+void ImageView::set_pixmap(const QPixmap& pm, bool keep_view) {
+    item->setPixmap(pm);
+    clear_selection();
+    const bool empty = pm.isNull();
+    hint->setVisible(empty);
+    logo->setVisible(empty);
+    brand->setVisible(empty);
+    if (empty) {
+        const QRectF r = hint->sceneBoundingRect().united(logo->sceneBoundingRect());
+        _scene->setSceneRect(r.adjusted(-20, -20, 20, 20));
+        resetTransform();
+        Q_EMIT zoomChanged(1.0);
+        return;
+    }
+    _scene->setSceneRect(QRectF(pm.rect()));
+    if (!keep_view)
+        fit_mode = true;
+    if (fit_mode)
+        fit();
+}
+
+void ImageView::update_frame(const QPixmap& pm) {
+    item->setPixmap(pm);
+}
+
+bool ImageView::has_image() const {
+    return !item->pixmap().isNull();
+}
+
+double ImageView::scale_factor() const {
+    return transform().m11();
+}
+
+void ImageView::_apply_scale(double s) {
+    const double c = clamp_zoom(s);
+    setTransform(QTransform::fromScale(c, c));
+    Q_EMIT zoomChanged(c);
+}
+
+void ImageView::fit() {
+    fit_mode = true;
+    if (!has_image())
+        return;
+    _apply_scale(fit_scale(viewport()->size(), sceneRect().size()));
+}
+
+void ImageView::zoom(double factor) {
+    if (!has_image())
+        return;
+    fit_mode = false;
+    _apply_scale(scale_factor() * factor);
+}
+
+void ImageView::actual_size() {
+    if (!has_image())
+        return;
+    fit_mode = false;
+    _apply_scale(1.0);
+}
+
+void ImageView::resizeEvent(QResizeEvent* e) {
+    QGraphicsView::resizeEvent(e);
+    if (fit_mode)
+        fit();
+}
+
+void ImageView::set_edit_mode(bool on) {
+    edit_mode = on;
+    setDragMode(on ? QGraphicsView::NoDrag : QGraphicsView::ScrollHandDrag);
+    viewport()->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+    clear_selection();
+}
+
+void ImageView::clear_selection() {
+    sel_item->hide();
+    sel_item->setRect(QRectF());
+}
+
+QRect ImageView::selection() const {
+    if (!sel_item->isVisible())
+        return {};
+    return selection_rect(sel_item->rect(), item->pixmap().rect());
+}
+
+QPointF ImageView::_clamp(QPointF p) const {
+    const QRectF r = sceneRect();
+    return {std::clamp(p.x(), r.left(), r.left() + r.width()),
+            std::clamp(p.y(), r.top(), r.top() + r.height())};
+}
+
+QPointF ImageView::scene_pos_of(const QMouseEvent* e) const {
+    return mapToScene(e->position().toPoint());
+}
+
+void ImageView::wheelEvent(QWheelEvent* e) {
+    const int dy = e->angleDelta().y();
+    if (dy == 0)
+        return;
+    if (e->modifiers() & Qt::ControlModifier)
+        zoom(dy > 0 ? 1.25 : 0.8);
+    else
+        Q_EMIT wheelNav(dy > 0 ? -1 : 1);
+    e->accept();
+}
+
+void ImageView::mousePressEvent(QMouseEvent* e) {
+    if (edit_mode && e->button() == Qt::LeftButton && has_image()) {
+        _drag_start = _clamp(scene_pos_of(e));
+        clear_selection();
+        e->accept();
+        return;
+    }
+    QGraphicsView::mousePressEvent(e);
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* e) {
+    const QPointF p = scene_pos_of(e);
+    Q_EMIT mouseInfo(int(p.x()), int(p.y()));
+    if (edit_mode && _drag_start) {
+        sel_item->setRect(QRectF(*_drag_start, _clamp(p)).normalized());
+        sel_item->show();
+        e->accept();
+        return;
+    }
+    QGraphicsView::mouseMoveEvent(e);
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* e) {
+    if (edit_mode && _drag_start) {
+        _drag_start.reset();
+        e->accept();
+        return;
+    }
+    QGraphicsView::mouseReleaseEvent(e);
+}
+
+void ImageView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!edit_mode)
+        Q_EMIT doubleClicked();
+    e->accept();
+}
+
+} // namespace glimra

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QGraphicsView>
+#include <QPixmap>
+#include <QPointF>
+#include <QRect>
+
+#include <optional>
+
+class QGraphicsPixmapItem;
+class QGraphicsRectItem;
+class QGraphicsScene;
+class QGraphicsTextItem;
+
+namespace glimra {
+
+inline constexpr double MIN_ZOOM = 0.02;
+inline constexpr double MAX_ZOOM = 32.0;
+
+// The scale at which an image fills a viewport without ever being enlarged.
+double fit_scale(QSizeF viewport, QSizeF scene);
+double clamp_zoom(double s);
+// Smallest integer rectangle holding the dragged rectangle, cut to the image.
+QRect selection_rect(const QRectF& dragged, const QRect& image);
+
+// The canvas of view mode: scene coordinates are image pixels.
+class ImageView : public QGraphicsView {
+    Q_OBJECT
+public:
+    explicit ImageView(QWidget* parent = nullptr);
+
+    void set_pixmap(const QPixmap& pm, bool keep_view = false);
+    void update_frame(const QPixmap& pm);
+    bool has_image() const;
+    double scale_factor() const;
+    void fit();
+    void zoom(double factor);
+    void actual_size();
+    void set_edit_mode(bool on);
+    void clear_selection();
+    QRect selection() const;
+
+    QGraphicsScene* _scene = nullptr;
+    QGraphicsPixmapItem* item = nullptr;
+    QGraphicsTextItem* hint = nullptr;
+    QGraphicsPixmapItem* logo = nullptr;
+    QGraphicsTextItem* brand = nullptr;
+    QGraphicsRectItem* sel_item = nullptr;
+    bool fit_mode = true;
+    bool edit_mode = false;
+    std::optional<QPointF> _drag_start;
+
+Q_SIGNALS:
+    void mouseInfo(int x, int y);
+    void zoomChanged(double factor);
+    void wheelNav(int delta);
+    void doubleClicked();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+public:
+    void _apply_scale(double s);
+    QPointF _clamp(QPointF p) const;
+
+private:
+    QPointF scene_pos_of(const QMouseEvent* e) const;
+};
+
+} // namespace glimra

@@ -1,0 +1,195 @@
+// The image list of the open folder and the loading of its entries.
+#include "app/main_window.h"
+
+#include "app/settings.h"
+#include "viewer/image_list.h"
+#include "viewer/image_view.h"
+#include "viewer/paths.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QMovie>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+
+namespace glimra {
+
+namespace {
+
+// Names of a folder's entries in listing order, or the system's error text.
+// QDir hides a failed listing behind an empty result, so unlistable folders go
+// through the platform's own directory API where the error is reported.
+struct Listing {
+    QStringList names;
+    QString error;
+};
+
+Listing list_folder(const QString& folder) {
+    Listing out;
+#ifdef Q_OS_WIN
+    QDir dir(folder);
+    if (!dir.isReadable()) {
+        out.error = QStringLiteral("%1: 폴더를 읽을 수 없습니다").arg(folder);
+        return out;
+    }
+    out.names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                              QDir::Unsorted);
+#else
+    DIR* d = ::opendir(QFile::encodeName(folder).constData());
+    if (!d) {
+        out.error =
+            QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return out;
+    }
+    while (dirent* e = ::readdir(d)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            out.names << name;
+    }
+    ::closedir(d);
+#endif
+    return out;
+}
+
+} // namespace
+
+QString MainWindow::current_path() const {
+    return index >= 0 && index < files.size() ? files[index] : QString();
+}
+
+void MainWindow::open_path(const QString& path) {
+    const QString abs = normalize_path(path);
+    const QFileInfo info(abs);
+    if (abs.isEmpty() || !info.exists())
+        return;
+    const bool is_folder = info.isDir();
+    const QString dir = is_folder ? abs : QDir::toNativeSeparators(info.absolutePath());
+    const QString target = is_folder ? QString() : abs;
+
+    if (!confirm_discard())
+        return;
+    folder = dir;
+
+    const Listing listing = list_folder(dir);
+    if (!listing.error.isEmpty()) {
+        QMessageBox::warning(this, QString::fromLatin1(APP_NAME), listing.error);
+        return;
+    }
+    QStringList names;
+    for (const QString& n : listing.names)
+        if (is_image(n))
+            names << n;
+    sort_natural(names);
+    const QString prefix = dir.endsWith(QDir::separator()) ? dir : dir + QDir::separator();
+    files.clear();
+    for (const QString& n : names)
+        files << prefix + n;
+
+    if (files.isEmpty()) {
+        _clear_image();
+        if (target.isEmpty())
+            toggle_list(true);
+        return;
+    }
+    const qsizetype found = target.isEmpty() ? -1 : find_path(files, target);
+    load_index(found < 0 ? 0 : int(found), true);
+    if (target.isEmpty())
+        toggle_list(true);
+}
+
+void MainWindow::open_dialog() {
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("이미지 열기"), folder,
+                                                        open_dialog_filter(SUPPORTED()));
+    if (!chosen.isEmpty())
+        open_path(chosen);
+}
+
+void MainWindow::open_folder_dialog() {
+    const QString chosen =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("폴더 열기"), folder);
+    if (!chosen.isEmpty())
+        open_path(chosen);
+}
+
+void MainWindow::step(int delta) {
+    if (files.isEmpty())
+        return;
+    const int n = int(files.size());
+    load_index(((index + delta) % n + n) % n);
+}
+
+void MainWindow::load_index(int i, bool force) {
+    if (files.isEmpty())
+        return;
+    if (!force && !confirm_discard()) {
+        slide_timer->stop();
+        a_slide->setChecked(false);
+        return;
+    }
+    index = std::clamp(i, 0, int(files.size()) - 1);
+    const QString path = files[index];
+    _stop_movie();
+    undo_stack.clear();
+    modified = false;
+
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (reader.supportsAnimation() && reader.imageCount() > 1) {
+        movie = new QMovie(path, QByteArray(), this);
+        connect(movie, &QMovie::frameChanged, this, &MainWindow::_on_movie_frame);
+        movie->jumpToFrame(0);
+        image = movie->currentImage();
+        view->set_pixmap(movie->currentPixmap());
+        movie->start();
+    } else {
+        const QImage decoded = reader.read();
+        if (decoded.isNull()) {
+            _clear_image(true);
+            statusBar()->showMessage(QStringLiteral("열 수 없음: %1").arg(reader.errorString()),
+                                     4000);
+            _update_ui();
+            return;
+        }
+        image = decoded;
+        view->set_pixmap(QPixmap::fromImage(image));
+    }
+    _update_ui();
+}
+
+void MainWindow::_clear_image(bool keep_files) {
+    _stop_movie();
+    if (!keep_files)
+        index = -1;
+    image = QImage();
+    undo_stack.clear();
+    modified = false;
+    view->set_pixmap(QPixmap());
+    _update_ui();
+}
+
+void MainWindow::_stop_movie() {
+    if (!movie)
+        return;
+    movie->stop();
+    movie->disconnect(this);
+    movie->deleteLater();
+    movie = nullptr;
+}
+
+void MainWindow::_on_movie_frame(int frame) {
+    Q_UNUSED(frame);
+    if (!movie)
+        return;
+    image = movie->currentImage();
+    view->update_frame(movie->currentPixmap());
+}
+
+} // namespace glimra
