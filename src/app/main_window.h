@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTransform>
 
+#include "editing/undo_budget.h"
+
 #include <functional>
 #include <optional>
 
@@ -42,6 +44,10 @@ public:
     QList<QImage> undo_stack;
     bool modified = false;
     QMovie* movie = nullptr;
+    // Bytes of pixel data the undo stack may hold; whether entries were dropped
+    // to stay within it since the last load or save.
+    qint64 undo_budget = UNDO_BUDGET_BYTES;
+    bool _undo_trimmed = false;
     bool _was_maximized = false;
 
     // Children.

@@ -1,11 +1,18 @@
-// Edit mode, undo and saving. Only entering and leaving edit mode is built so
-// far; undo, saving and the question about unsaved edits arrive with the
-// editing work (confirm_discard lets every caller go on until then).
+// Edit mode, undo and saving.
 #include "app/main_window.h"
 
+#include "app/settings.h"
+#include "editing/save_rules.h"
+#include "editing/undo_budget.h"
 #include "viewer/image_view.h"
+#include "viewer/paths.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMovie>
+#include <QStatusBar>
 #include <QToolBar>
 
 namespace glimra {
@@ -24,26 +31,109 @@ void MainWindow::toggle_edit(std::optional<bool> on) {
 }
 
 std::optional<QRect> MainWindow::_selection_or_warn() {
-    return std::nullopt;
+    const QRect r = view->selection().intersected(image.rect());
+    if (r.width() < 2 || r.height() < 2) {
+        statusBar()->showMessage(QStringLiteral("먼저 마우스로 드래그해서 영역을 선택하세요"),
+                                 3000);
+        if (!a_edit->isChecked())
+            toggle_edit(true);
+        return std::nullopt;
+    }
+    return r;
 }
-void MainWindow::_ensure_static() {}
+
+void MainWindow::_ensure_static() {
+    if (!movie)
+        return;
+    image = movie->currentImage();
+    _stop_movie();
+}
+
 void MainWindow::_push(const QImage& new_image, bool keep_view) {
-    Q_UNUSED(new_image);
-    Q_UNUSED(keep_view);
+    // Qt hands back a null image when it cannot allocate the result.
+    if (new_image.isNull()) {
+        statusBar()->showMessage(QStringLiteral("메모리가 부족해서 편집하지 못했습니다"), 3000);
+        return;
+    }
+    // A stack emptied by loading or saving starts a new history.
+    if (!modified)
+        _undo_trimmed = false;
+    undo_stack.append(image);
+    if (trim_undo(undo_stack, undo_budget) > 0)
+        _undo_trimmed = true;
+    image = new_image;
+    modified = true;
+    view->set_pixmap(QPixmap::fromImage(image), keep_view);
+    _update_ui();
 }
-void MainWindow::undo() {}
+
+void MainWindow::undo() {
+    if (undo_stack.isEmpty())
+        return;
+    image = undo_stack.takeLast();
+    // Once the oldest entries were dropped, undoing the rest does not bring
+    // back what is on disk.
+    modified = !undo_stack.isEmpty() || _undo_trimmed;
+    view->set_pixmap(QPixmap::fromImage(image), false);
+    _update_ui();
+}
+
 bool MainWindow::_write(const QString& path) {
-    Q_UNUSED(path);
-    return false;
-}
-bool MainWindow::save() {
-    return false;
-}
-bool MainWindow::save_as() {
-    return false;
-}
-bool MainWindow::confirm_discard() {
+    const QImage out = image_for_suffix(image, path);
+    if (!write_image_file(out, path)) {
+        QMessageBox::warning(this, QStringLiteral("저장"),
+                             QStringLiteral("저장하지 못했습니다:\n%1").arg(path));
+        return false;
+    }
+    modified = false;
+    _undo_trimmed = false;
+    undo_stack.clear();
+    statusBar()->showMessage(QStringLiteral("저장했습니다: %1").arg(file_name_of(path)), 3000);
     return true;
+}
+
+bool MainWindow::save() {
+    const QString path = current_path();
+    if (image.isNull())
+        return false;
+    if (path.isEmpty() || !saves_in_place(path))
+        return save_as();
+    const bool ok = _write(path);
+    _update_ui();
+    return ok;
+}
+
+bool MainWindow::save_as() {
+    if (image.isNull())
+        return false;
+    QString start = current_path();
+    if (start.isEmpty())
+        start = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("image.png")));
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, QStringLiteral("다른 이름으로 저장"), start,
+        QStringLiteral("PNG (*.png);;JPEG (*.jpg *.jpeg);;BMP (*.bmp);;WebP (*.webp)"));
+    if (chosen.isEmpty())
+        return false;
+    const QString path = normalize_path(chosen);
+    if (!_write(path))
+        return false;
+    open_path(path);
+    return true;
+}
+
+bool MainWindow::confirm_discard() {
+    if (!modified)
+        return true;
+    const auto answer = QMessageBox::question(
+        this, QString::fromLatin1(APP_NAME), QStringLiteral("변경 내용을 저장할까요?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    if (answer == QMessageBox::Save)
+        return save();
+    if (answer == QMessageBox::Discard) {
+        modified = false;
+        return true;
+    }
+    return false;
 }
 
 } // namespace glimra

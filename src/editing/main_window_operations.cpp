@@ -1,19 +1,53 @@
-// Image operations. Not built yet: they arrive with the editing work.
+// Image operations: each builds a new image and hands it to _push.
 #include "app/main_window.h"
+
+#include "editing/image_edits.h"
 
 namespace glimra {
 
 void MainWindow::transform_image(const QTransform& t) {
-    Q_UNUSED(t);
+    if (image.isNull())
+        return;
+    _ensure_static();
+    _push(image.transformed(t, Qt::SmoothTransformation), false);
 }
-void MainWindow::grayscale() {}
-void MainWindow::crop_selection() {}
+
+void MainWindow::grayscale() {
+    if (image.isNull())
+        return;
+    _ensure_static();
+    _push(image.convertToFormat(QImage::Format_Grayscale8), true);
+}
+
+void MainWindow::crop_selection() {
+    const auto r = _selection_or_warn();
+    if (!r)
+        return;
+    // A file loaded in edit mode may be animating: its next frame would
+    // silently replace the edit.
+    _ensure_static();
+    _push(image.copy(*r), false);
+}
+
 QImage MainWindow::_paint_region(const QRect& r, const QImage& patch) const {
-    Q_UNUSED(r);
-    Q_UNUSED(patch);
-    return {};
+    return paint_patch(image, r.topLeft(), patch);
 }
-void MainWindow::mosaic_selection() {}
-void MainWindow::blur_selection() {}
+
+void MainWindow::mosaic_selection() {
+    const auto r = _selection_or_warn();
+    if (!r)
+        return;
+    _ensure_static();
+    const int block = mosaic_block_size(std::max(image.width(), image.height()));
+    _push(_paint_region(*r, mosaic_patch(image.copy(*r), block)), true);
+}
+
+void MainWindow::blur_selection() {
+    const auto r = _selection_or_warn();
+    if (!r)
+        return;
+    _ensure_static();
+    _push(_paint_region(*r, blur_patch(image.copy(*r))), true);
+}
 
 } // namespace glimra
