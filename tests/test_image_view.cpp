@@ -1,0 +1,220 @@
+#include "test_support.h"
+
+#include "viewer/image_view.h"
+
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsTextItem>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+using namespace glimra;
+
+namespace {
+
+QPixmap solid(int w, int h) {
+    QPixmap pm(w, h);
+    pm.fill(Qt::gray);
+    return pm;
+}
+
+// Sends a wheel event straight to the view, as the viewport would forward it.
+void wheel(ImageView& v, QPoint delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPointF pos(v.viewport()->width() / 2.0, v.viewport()->height() / 2.0);
+    QWheelEvent e(pos, v.viewport()->mapToGlobal(pos), QPoint(), delta, Qt::NoButton, mods,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v.viewport(), &e);
+}
+
+} // namespace
+
+class TestImageView : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fit_scale_table_data();
+    void fit_scale_table();
+    void empty_state();
+    void zoom_limits_still_emit();
+    void empty_canvas_ignores_zoom();
+    void resize_refits_only_in_fit_mode();
+    void keep_view_holds_zoom();
+    void selection_geometry();
+    void selection_press_outside_and_click();
+    void double_click_and_wheel();
+};
+
+void TestImageView::fit_scale_table_data() {
+    QTest::addColumn<QSizeF>("viewport");
+    QTest::addColumn<QSizeF>("scene");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("large photo") << QSizeF(1000, 700) << QSizeF(4000, 3000) << 700.0 / 3000.0;
+    QTest::newRow("small image is never enlarged") << QSizeF(1000, 700) << QSizeF(200, 100) << 1.0;
+    QTest::newRow("wide panorama") << QSizeF(1000, 700) << QSizeF(4000, 100) << 0.25;
+}
+
+void TestImageView::fit_scale_table() {
+    QFETCH(QSizeF, viewport);
+    QFETCH(QSizeF, scene);
+    QFETCH(double, expected);
+    QCOMPARE(glimra::fit_scale(viewport, scene), expected);
+}
+
+void TestImageView::empty_state() {
+    ImageView v;
+    v.resize(800, 600);
+    QSignalSpy zoom(&v, &ImageView::zoomChanged);
+    v.set_pixmap(solid(100, 100));
+    v.set_pixmap(QPixmap());
+    QVERIFY(!v.has_image());
+    QVERIFY(v.hint->isVisible() && v.logo->isVisible() && v.brand->isVisible());
+    QCOMPARE(v.hint->toPlainText(), QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요"));
+    QCOMPARE(v.brand->toPlainText(), QStringLiteral("Tavrik Glimra"));
+    QCOMPARE(v.scale_factor(), 1.0);
+    QCOMPARE(zoom.last().first().toDouble(), 1.0);
+    // Logo and name stand centred over the hint.
+    const double hint_mid = v.hint->sceneBoundingRect().center().x();
+    QCOMPARE(v.logo->sceneBoundingRect().center().x(), hint_mid);
+    QVERIFY(qAbs(v.brand->sceneBoundingRect().center().x() - hint_mid) < 0.01);
+    QCOMPARE(v.logo->pos().y(), -170.0);
+    QCOMPARE(v.brand->pos().y(), -62.0);
+    QCOMPARE(
+        v.sceneRect(),
+        v.hint->sceneBoundingRect().united(v.logo->sceneBoundingRect()).adjusted(-20, -20, 20, 20));
+    QCOMPARE(v.backgroundBrush().color(), QColor(0, 0, 0));
+}
+
+void TestImageView::zoom_limits_still_emit() {
+    ImageView v;
+    v.resize(400, 300);
+    v.set_pixmap(solid(40000, 100));
+    QCOMPARE(v.scale_factor(), 0.02);
+    QSignalSpy zoom(&v, &ImageView::zoomChanged);
+    v.zoom(0.8);
+    QCOMPARE(v.scale_factor(), 0.02);
+    QCOMPARE(zoom.last().first().toDouble(), 0.02);
+    for (int i = 0; i < 40; ++i)
+        v.zoom(1.25);
+    QCOMPARE(v.scale_factor(), 32.0);
+    const qsizetype before = zoom.size();
+    v.zoom(1.25);
+    QCOMPARE(zoom.size(), before + 1);
+    QCOMPARE(zoom.last().first().toDouble(), 32.0);
+    QVERIFY(!v.fit_mode);
+    v.actual_size();
+    QCOMPARE(v.scale_factor(), 1.0);
+}
+
+void TestImageView::empty_canvas_ignores_zoom() {
+    ImageView v;
+    v.fit_mode = false;
+    QSignalSpy zoom(&v, &ImageView::zoomChanged);
+    v.zoom(1.25);
+    v.actual_size();
+    wheel(v, QPoint(0, 120), Qt::ControlModifier);
+    QCOMPARE(zoom.size(), 0);
+    QVERIFY(!v.fit_mode);
+    v.fit();
+    QVERIFY(v.fit_mode);
+    QCOMPARE(zoom.size(), 0);
+}
+
+void TestImageView::resize_refits_only_in_fit_mode() {
+    ImageView v;
+    v.resize(500, 400);
+    v.show();
+    v.set_pixmap(solid(2000, 1000));
+    QCOMPARE(v.scale_factor(), glimra::fit_scale(QSizeF(v.viewport()->size()), QSizeF(2000, 1000)));
+    v.resize(1000, 800);
+    QTRY_COMPARE(v.scale_factor(),
+                 glimra::fit_scale(QSizeF(v.viewport()->size()), QSizeF(2000, 1000)));
+    v.zoom(1.25);
+    const double zoomed = v.scale_factor();
+    v.resize(600, 500);
+    QCoreApplication::processEvents();
+    QCOMPARE(v.scale_factor(), zoomed);
+}
+
+void TestImageView::keep_view_holds_zoom() {
+    ImageView v;
+    v.resize(500, 400);
+    v.set_pixmap(solid(2000, 1000));
+    v.zoom(1.25);
+    const double zoomed = v.scale_factor();
+    QSignalSpy zoom(&v, &ImageView::zoomChanged);
+    v.set_pixmap(solid(1000, 2000), true);
+    QCOMPARE(v.scale_factor(), zoomed);
+    QCOMPARE(zoom.size(), 0);
+    QCOMPARE(v.sceneRect(), QRectF(0, 0, 1000, 2000));
+    // Without keep_view a new image is fitted again.
+    v.set_pixmap(solid(1000, 2000));
+    QVERIFY(v.fit_mode);
+    QCOMPARE(v.scale_factor(), glimra::fit_scale(QSizeF(v.viewport()->size()), QSizeF(1000, 2000)));
+}
+
+void TestImageView::selection_geometry() {
+    QCOMPARE(selection_rect(QRectF(QPointF(10.5, 5.5), QPointF(20.25, 8.0)), QRect(0, 0, 100, 100)),
+             QRect(10, 5, 11, 3));
+    QCOMPARE(selection_rect(QRectF(90.5, 90.5, 20, 20), QRect(0, 0, 100, 100)),
+             QRect(90, 90, 10, 10));
+
+    ImageView v;
+    v.set_pixmap(solid(100, 100));
+    v.set_edit_mode(true);
+    QCOMPARE(v.dragMode(), QGraphicsView::NoDrag);
+    v.sel_item->setRect(QRectF(QPointF(10.5, 5.5), QPointF(20.25, 8.0)));
+    v.sel_item->show();
+    QCOMPARE(v.selection(), QRect(10, 5, 11, 3));
+    v.set_edit_mode(false);
+    QCOMPARE(v.selection(), QRect());
+    QCOMPARE(v.dragMode(), QGraphicsView::ScrollHandDrag);
+}
+
+void TestImageView::selection_press_outside_and_click() {
+    ImageView v;
+    v.resize(400, 400);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.set_pixmap(solid(100, 100));
+    v.actual_size();
+    v.set_edit_mode(true);
+    const QPoint origin = v.mapFromScene(QPointF(0, 0));
+    // A press left of and above the image starts at the image's corner.
+    QTest::mousePress(v.viewport(), Qt::LeftButton, {}, origin - QPoint(30, 30));
+    QTest::mouseMove(v.viewport(), origin + QPoint(20, 10));
+    QTest::mouseRelease(v.viewport(), Qt::LeftButton, {}, origin + QPoint(20, 10));
+    QCOMPARE(v.selection(), QRect(0, 0, 20, 10));
+    // A click without a move leaves no selection.
+    QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, origin + QPoint(50, 50));
+    QCOMPARE(v.selection(), QRect());
+}
+
+void TestImageView::double_click_and_wheel() {
+    ImageView v;
+    v.resize(300, 300);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.set_pixmap(solid(100, 100));
+    QSignalSpy dbl(&v, &ImageView::doubleClicked);
+    QSignalSpy nav(&v, &ImageView::wheelNav);
+    QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, QPoint(150, 150));
+    QCOMPARE(dbl.size(), 1);
+    v.set_edit_mode(true);
+    QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, QPoint(150, 150));
+    QCOMPARE(dbl.size(), 1);
+
+    wheel(v, QPoint(120, 0)); // horizontal only: nothing
+    QCOMPARE(nav.size(), 0);
+    wheel(v, QPoint(0, 120));
+    wheel(v, QPoint(0, -3)); // a touchpad's small delta is still one step
+    QCOMPARE(nav.size(), 2);
+    QCOMPARE(nav.at(0).first().toInt(), -1);
+    QCOMPARE(nav.at(1).first().toInt(), 1);
+
+    const double before = v.scale_factor();
+    wheel(v, QPoint(0, 120), Qt::ControlModifier);
+    QCOMPARE(v.scale_factor(), clamp_zoom(before * 1.25));
+    QCOMPARE(nav.size(), 2);
+}
+
+GLIMRA_TEST_MAIN(TestImageView)
+#include "test_image_view.moc"

@@ -1,0 +1,289 @@
+#include "test_support.h"
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "viewer/image_view.h"
+#include "viewer/paths.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QMovie>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtEndian>
+
+using namespace glimra;
+
+namespace {
+
+QStringList names_of(const QStringList& paths) {
+    QStringList out;
+    for (const QString& p : paths)
+        out << file_name_of(p);
+    return out;
+}
+
+// Answers the next message box with OK and returns its text.
+void close_next_message_box(QString* text) {
+    QTimer::singleShot(0, [text] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                *text = box->text();
+                box->accept();
+            }
+    });
+}
+
+quint32 crc32(const QByteArray& data) {
+    quint32 c = 0xffffffffu;
+    for (char ch : data) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xffffffffu;
+}
+
+QByteArray png_chunk(const char* type, const QByteArray& body) {
+    QByteArray typed = QByteArray(type) + body;
+    QByteArray out(4, 0);
+    qToBigEndian<quint32>(quint32(body.size()), out.data());
+    out += typed;
+    QByteArray crc(4, 0);
+    qToBigEndian<quint32>(crc32(typed), crc.data());
+    return out + crc;
+}
+
+// A black RGB PNG of the given size; with pixels=false only the header, as a
+// file that declares a size but cannot be decoded.
+QByteArray make_png(quint32 w, quint32 h, bool pixels) {
+    QByteArray ihdr(13, 0);
+    qToBigEndian<quint32>(w, ihdr.data());
+    qToBigEndian<quint32>(h, ihdr.data() + 4);
+    ihdr[8] = 8; // bit depth
+    ihdr[9] = 2; // RGB
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png += png_chunk("IHDR", ihdr);
+    if (pixels) {
+        const QByteArray raw(qsizetype(h) * (1 + 3 * qsizetype(w)), 0);
+        png += png_chunk("IDAT", qCompress(raw, 9).mid(4)); // drop qCompress's length prefix
+    }
+    return png + png_chunk("IEND", {});
+}
+
+} // namespace
+
+class TestViewing : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { configure_image_reader(); }
+    void init();
+    void cleanup();
+    void opens_file_in_natural_order();
+    void exact_name_wins_over_folded();
+    void find_path_fallback();
+    void unsupported_file_shows_first_image();
+    void unsupported_file_in_folder_without_images();
+    void folder_opens_list_mode();
+    void missing_path_does_nothing();
+    void unlistable_folder_warns();
+    void step_wraps_and_load_clamps();
+    void corrupt_file_reports_and_moves_on();
+    void animation_plays();
+    void large_photo_opens_absurd_header_refused();
+    void start_up_helpers();
+
+private:
+    QTemporaryDir* dir = nullptr;
+    MainWindow* w = nullptr;
+};
+
+void TestViewing::init() {
+    dir = new QTemporaryDir();
+    w = new MainWindow();
+}
+
+void TestViewing::cleanup() {
+    delete w;
+    delete dir;
+}
+
+void TestViewing::opens_file_in_natural_order() {
+    for (const char* n : {"img10.png", "img2.png", "img1.png"})
+        test::write_image(dir->path(), QString::fromLatin1(n));
+    test::write_bytes(dir->path(), QStringLiteral("notes.txt"), "x");
+    const QString target = QDir(dir->path()).filePath(QStringLiteral("img2.png"));
+    w->open_path(target);
+    QCOMPARE(names_of(w->files), QStringList({"img1.png", "img2.png", "img10.png"}));
+    QCOMPARE(w->index, 1);
+    QCOMPARE(w->current_path(), QDir::toNativeSeparators(target));
+    QCOMPARE(w->folder, QDir::toNativeSeparators(dir->path()));
+    QVERIFY(!w->image.isNull());
+    QCOMPARE(w->stack->currentIndex(), 0);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - img2.png"));
+
+    // A relative path with "." and ".." resolves to the same file.
+    QDir::setCurrent(dir->path());
+    w->open_path(QStringLiteral("./sub/../img10.png"));
+    QCOMPARE(w->index, 2);
+}
+
+void TestViewing::exact_name_wins_over_folded() {
+    test::write_image(dir->path(), QStringLiteral("a.png"), QSize(10, 10));
+    const QString upper = test::write_image(dir->path(), QStringLiteral("A.png"), QSize(20, 20));
+    if (QDir(dir->path()).entryList(QDir::Files).size() < 2)
+        QSKIP("case-insensitive file system");
+    w->open_path(upper);
+    QCOMPARE(w->current_path(), upper);
+    QCOMPARE(w->image.size(), QSize(20, 20));
+}
+
+void TestViewing::find_path_fallback() {
+    const QStringList listing = {"C:\\Pics\\a.png", "C:\\Pics\\photo.jpg", "C:\\Pics\\PHOTO.jpg"};
+    QCOMPARE(find_path(listing, "C:\\Pics\\PHOTO.jpg"), 2); // exact first
+    QCOMPARE(find_path(listing, "c:/pics/Photo.JPG"), 1);   // folded fallback
+    QCOMPARE(find_path(listing, "C:\\Pics\\missing.png"), -1);
+}
+
+void TestViewing::unsupported_file_shows_first_image() {
+    test::write_image(dir->path(), QStringLiteral("b.png"));
+    test::write_image(dir->path(), QStringLiteral("a.png"));
+    const QString txt = test::write_bytes(dir->path(), QStringLiteral("readme.txt"), "x");
+    w->open_path(txt);
+    QCOMPARE(names_of(w->files), QStringList({"a.png", "b.png"}));
+    QCOMPARE(w->index, 0);
+    QCOMPARE(w->stack->currentIndex(), 0);
+}
+
+void TestViewing::unsupported_file_in_folder_without_images() {
+    const QString txt = test::write_bytes(dir->path(), QStringLiteral("readme.txt"), "x");
+    w->open_path(txt);
+    QVERIFY(w->files.isEmpty());
+    QCOMPARE(w->index, -1);
+    QVERIFY(!w->view->has_image());
+    QCOMPARE(w->stack->currentIndex(), 0);
+}
+
+void TestViewing::folder_opens_list_mode() {
+    w->open_path(dir->path());
+    QCOMPARE(w->stack->currentIndex(), 1);
+    QVERIFY(w->files.isEmpty());
+
+    test::write_image(dir->path(), QStringLiteral("x.png"));
+    QDir(dir->path()).mkdir(QStringLiteral("folder.png")); // a folder named like an image
+    w->open_path(dir->path());
+    QCOMPARE(w->stack->currentIndex(), 1);
+    QCOMPARE(names_of(w->files), QStringList({"folder.png", "x.png"}));
+    QCOMPARE(w->index, 0);
+}
+
+void TestViewing::missing_path_does_nothing() {
+    test::write_image(dir->path(), QStringLiteral("a.png"));
+    w->open_path(QDir(dir->path()).filePath(QStringLiteral("a.png")));
+    const QStringList before = w->files;
+    w->open_path(QDir(dir->path()).filePath(QStringLiteral("gone.png")));
+    QCOMPARE(w->files, before);
+    QCOMPARE(w->index, 0);
+}
+
+void TestViewing::unlistable_folder_warns() {
+    if (test::running_as_root())
+        QSKIP("root lists every folder; permission bits cannot make one unlistable");
+    test::write_image(dir->path(), QStringLiteral("a.png"));
+    w->open_path(QDir(dir->path()).filePath(QStringLiteral("a.png")));
+    const QString locked = QDir(dir->path()).filePath(QStringLiteral("locked"));
+    QDir().mkdir(locked);
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    QString text;
+    close_next_message_box(&text);
+    w->open_path(locked);
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(text.contains(QLatin1String("locked")));
+    QCOMPARE(w->folder, QDir::toNativeSeparators(locked));
+    QCOMPARE(names_of(w->files), QStringList({"a.png"}));
+    QCOMPARE(w->index, 0);
+    QVERIFY(w->view->has_image());
+}
+
+void TestViewing::step_wraps_and_load_clamps() {
+    for (int i = 1; i <= 5; ++i)
+        test::write_image(dir->path(), QStringLiteral("p%1.png").arg(i));
+    w->open_path(QDir(dir->path()).filePath(QStringLiteral("p5.png")));
+    QCOMPARE(w->index, 4);
+    w->step(1);
+    QCOMPARE(w->index, 0);
+    w->step(-1);
+    QCOMPARE(w->index, 4);
+    w->load_index(99);
+    QCOMPARE(w->index, 4);
+    w->load_index(-3);
+    QCOMPARE(w->index, 0);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - p1.png"));
+}
+
+void TestViewing::corrupt_file_reports_and_moves_on() {
+    test::write_image(dir->path(), QStringLiteral("a.png"));
+    const QString bad = test::write_bytes(dir->path(), QStringLiteral("b.png"), "not a png at all");
+    w->open_path(bad);
+    QCOMPARE(w->index, 1);
+    QVERIFY(w->image.isNull());
+    QVERIFY(!w->view->has_image());
+    QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("열 수 없음: ")));
+    QImageReader reader(bad);
+    reader.read();
+    QCOMPARE(w->statusBar()->currentMessage(),
+             QStringLiteral("열 수 없음: ") + reader.errorString());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - b.png"));
+    w->step(1);
+    QCOMPARE(w->index, 0);
+    QVERIFY(!w->image.isNull());
+}
+
+void TestViewing::animation_plays() {
+    QFile::copy(QStringLiteral(GLIMRA_TEST_DATA "/two_frames.gif"),
+                QDir(dir->path()).filePath(QStringLiteral("anim.gif")));
+    w->open_path(QDir(dir->path()).filePath(QStringLiteral("anim.gif")));
+    QVERIFY(w->movie);
+    QCOMPARE(w->movie->state(), QMovie::Running);
+    QCOMPARE(w->image.size(), QSize(2, 2));
+    const double scale = w->view->scale_factor();
+    // The frames alternate red and blue; the working image follows them.
+    QTRY_COMPARE(w->image.pixelColor(0, 0), QColor(Qt::blue));
+    QTRY_COMPARE(w->image.pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(w->view->scale_factor(), scale);
+    QPointer<QMovie> old = w->movie;
+    w->_clear_image();
+    QVERIFY(!w->movie);
+    QTRY_VERIFY(old.isNull());
+}
+
+void TestViewing::large_photo_opens_absurd_header_refused() {
+    const QString big =
+        test::write_bytes(dir->path(), QStringLiteral("big.png"), make_png(10000, 10000, true));
+    QImageReader reader(big);
+    const QImage img = reader.read();
+    QVERIFY2(!img.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(img.size(), QSize(10000, 10000));
+
+    const QString absurd =
+        test::write_bytes(dir->path(), QStringLiteral("huge.png"), make_png(60000, 60000, false));
+    w->open_path(absurd);
+    QCOMPARE(w->current_path(), absurd);
+    QVERIFY(w->image.isNull());
+    QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("열 수 없음: ")));
+}
+
+void TestViewing::start_up_helpers() {
+    QCOMPARE(path_arguments({"--tray", "a.png", "--weird", "b.png"}),
+             QStringList({"a.png", "b.png"}));
+    QVERIFY(install_qt_translation(*qApp));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("취소"));
+}
+
+GLIMRA_TEST_MAIN(TestViewing)
+#include "test_viewing.moc"
