@@ -1,0 +1,112 @@
+// Natural sort and image loading, each beside its bare reference.
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "viewer/image_list.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+using namespace glimra;
+
+namespace {
+
+QStringList shuffled_names(int n) {
+    QStringList names;
+    const QStringList stems = {"IMG_", "DSC", "photo ", "Scan-", "가족사진 ", "holiday_2024_"};
+    for (int i = 0; i < n; ++i)
+        names << QStringLiteral("%1%2 (%3).jpg")
+                     .arg(stems[i % stems.size()])
+                     .arg(i * 7 % 9973)
+                     .arg(i % 13);
+    std::shuffle(names.begin(), names.end(), *QRandomGenerator::global());
+    return names;
+}
+
+void BM_SortNatural(benchmark::State& state) {
+    const QStringList names = shuffled_names(10000);
+    for (auto _ : state) {
+        QStringList copy = names;
+        sort_natural(copy);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+void BM_SortPlainCompare(benchmark::State& state) {
+    const QStringList names = shuffled_names(10000);
+    for (auto _ : state) {
+        QStringList copy = names;
+        std::stable_sort(copy.begin(), copy.end());
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+QString& photo_path() {
+    static QTemporaryDir dir;
+    static QString path = [] {
+        // A photo-like picture: smooth gradients with some texture, so the JPEG
+        // is of realistic size rather than a near-empty flat file.
+        QImage img(6000, 4000, QImage::Format_RGB32);
+        QPainter p(&img);
+        QLinearGradient g(0, 0, 6000, 4000);
+        g.setColorAt(0, QColor(30, 90, 160));
+        g.setColorAt(1, QColor(220, 170, 60));
+        p.fillRect(img.rect(), g);
+        auto* rng = QRandomGenerator::global();
+        for (int i = 0; i < 4000; ++i) {
+            p.setBrush(QColor::fromRgb(rng->generate()));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(rng->bounded(6000), rng->bounded(4000)), 4 + rng->bounded(60),
+                          4 + rng->bounded(60));
+        }
+        p.end();
+        const QString out = dir.filePath(QStringLiteral("photo.jpg"));
+        img.save(out, "JPEG", 90);
+        return out;
+    }();
+    return path;
+}
+
+void BM_LoadIndex(benchmark::State& state) {
+    MainWindow w;
+    w.open_path(photo_path());
+    for (auto _ : state) {
+        w.load_index(0, true);
+        benchmark::DoNotOptimize(w.image.constBits());
+    }
+}
+
+void BM_BareReaderRead(benchmark::State& state) {
+    const QString path = photo_path();
+    for (auto _ : state) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        QImage img = reader.read();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SortNatural)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortPlainCompare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BareReaderRead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    configure_image_reader();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,120 @@
+// Starts the real program on the test X display and watches it from outside.
+#include "test_support.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+QString display() {
+    return qEnvironmentVariable("GLIMRA_X_DISPLAY");
+}
+
+QProcessEnvironment program_environment(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    return env;
+}
+
+// Window ids of visible windows whose whole title matches.
+QStringList windows_titled(const QString& title) {
+    QProcess xdo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display());
+    xdo.setProcessEnvironment(env);
+    xdo.start(QStringLiteral("xdotool"),
+              {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+               QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+    xdo.waitForFinished(10000);
+    return QString::fromUtf8(xdo.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class XTestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void opens_the_path_argument_data();
+    void opens_the_path_argument();
+    void set_default_ends_without_window();
+
+private:
+    QTemporaryDir home;
+    QProcess* program = nullptr;
+    QString start(const QStringList& args);
+};
+
+void XTestStartup::initTestCase() {
+    if (display().isEmpty())
+        QSKIP("needs the X display that scripts/run-tests.sh starts (GLIMRA_X_DISPLAY)");
+    QDir(home.path()).mkpath(QStringLiteral("config"));
+    QDir(home.path()).mkpath(QStringLiteral("pics"));
+    glimra::test::write_image(home.path() + QStringLiteral("/pics"), QStringLiteral("first.png"),
+                              QSize(640, 480), Qt::darkCyan);
+    glimra::test::write_image(home.path() + QStringLiteral("/pics"), QStringLiteral("second.png"));
+}
+
+void XTestStartup::init() {
+    program = new QProcess(this);
+}
+
+void XTestStartup::cleanup() {
+    if (program->state() != QProcess::NotRunning) {
+        program->kill();
+        program->waitForFinished(5000);
+    }
+    delete program;
+    program = nullptr;
+}
+
+QString XTestStartup::start(const QStringList& args) {
+    program->setProcessEnvironment(program_environment(home.path()));
+    program->setProgram(QStringLiteral(GLIMRA_BINARY));
+    program->setArguments(args);
+    program->start();
+    return program->waitForStarted(10000) ? QString() : program->errorString();
+}
+
+void XTestStartup::opens_the_path_argument_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("title");
+    const QString first = home.path() + QStringLiteral("/pics/first.png");
+    const QString second = home.path() + QStringLiteral("/pics/second.png");
+    QTest::newRow("one path") << QStringList{first} << "Tavrik Glimra - first.png";
+    QTest::newRow("no argument") << QStringList{} << "Tavrik Glimra";
+    QTest::newRow("tray with two paths opens the first")
+        << QStringList{"--tray", first, second} << "Tavrik Glimra - first.png";
+    QTest::newRow("unknown option ignored")
+        << QStringList{"--no-such-option", second} << "Tavrik Glimra - second.png";
+}
+
+void XTestStartup::opens_the_path_argument() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, title);
+    QCOMPARE(start(args), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(windows_titled(title).size(), 1, 20000);
+    QCOMPARE(program->state(), QProcess::Running);
+}
+
+void XTestStartup::set_default_ends_without_window() {
+    QCOMPARE(start({QStringLiteral("--set-default")}), QString());
+    QVERIFY(program->waitForFinished(20000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    QVERIFY(windows_titled(QStringLiteral("Tavrik Glimra")).isEmpty());
+    // The next start skips the default-viewer question once.
+    QSettings stored(home.path() + QStringLiteral("/config/Tavrik/Tavrik Glimra.conf"),
+                     QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("default_prompt_skip_once")).toBool(), true);
+}
+
+GLIMRA_TEST_MAIN(XTestStartup)
+#include "x_test_startup.moc"
