@@ -1,20 +1,346 @@
 #include "browser/browser.h"
 
+#include "branding/icons.h"
+#include "browser/card_delegate.h"
+#include "browser/card_geometry.h"
+#include "browser/listing.h"
+#include "browser/preview_label.h"
+#include "browser/thumbnails.h"
+#include "viewer/paths.h"
+
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
 namespace glimra {
 
-Browser::Browser(QWidget* parent) : QWidget(parent) {}
+namespace {
 
-void Browser::navigate(const QString& folder, const QString& select, bool record) {
-    // Listing arrives with the folder browser; until then list mode stays empty.
-    Q_UNUSED(folder);
-    Q_UNUSED(select);
-    Q_UNUSED(record);
+QToolButton* nav_button(QWidget* parent, char16_t glyph, const QString& fallback,
+                        const QString& tip) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("navbtn"));
+    b->setIcon(glyph_icon(QString(QChar(glyph)), fallback));
+    b->setIconSize(QSize(16, 16));
+    b->setAutoRaise(true);
+    b->setToolTip(tip);
+    return b;
 }
 
-void Browser::emit_status() {}
+QString kind_of(const QListWidgetItem* card) {
+    return card->data(KIND_ROLE).toString();
+}
+
+} // namespace
+
+Browser::Browser(QWidget* parent) : QWidget(parent) {
+    _timer = new QTimer(this);
+    _timer->setInterval(0);
+    connect(_timer, &QTimer::timeout, this, &Browser::_load_some);
+    folder_icon = QFileIconProvider().icon(QFileIconProvider::Folder).pixmap(QSize(40, 40));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* navbar = new QWidget(this);
+    navbar->setObjectName(QStringLiteral("navbar"));
+    auto* nav = new QHBoxLayout(navbar);
+    nav->setContentsMargins(6, 3, 6, 3);
+    nav->setSpacing(2);
+    b_back = nav_button(navbar, 0xE72B, QStringLiteral("←"), QStringLiteral("뒤로 (Alt+←)"));
+    b_fwd = nav_button(navbar, 0xE72A, QStringLiteral("→"), QStringLiteral("앞으로 (Alt+→)"));
+    b_up = nav_button(navbar, 0xE74A, QStringLiteral("↑"), QStringLiteral("상위 폴더 (Backspace)"));
+    connect(b_back, &QToolButton::clicked, this, &Browser::back);
+    connect(b_fwd, &QToolButton::clicked, this, &Browser::forward);
+    connect(b_up, &QToolButton::clicked, this, &Browser::go_up);
+    auto* addr_label = new QLabel(QStringLiteral("주소(&D)"), navbar);
+    addr_label->setContentsMargins(10, 0, 4, 0);
+    addr = new QLineEdit(navbar);
+    addr->setObjectName(QStringLiteral("addr"));
+    addr_label->setBuddy(addr);
+    connect(addr, &QLineEdit::returnPressed, this,
+            [this] { navigate(clean_address(addr->text())); });
+
+    b_smaller = nav_button(navbar, 0xE71F, QStringLiteral("-"), QStringLiteral("작게"));
+    slider = new QSlider(Qt::Horizontal, navbar);
+    slider->setRange(72, THUMB_MAX);
+    slider->setValue(thumb);
+    slider->setFixedWidth(110);
+    b_larger = nav_button(navbar, 0xE8A3, QStringLiteral("+"), QStringLiteral("크게"));
+    // Connected after the start value is set, so building calls no set_thumb.
+    connect(slider, &QSlider::valueChanged, this, &Browser::set_thumb);
+    connect(b_smaller, &QToolButton::clicked, this,
+            [this] { slider->setValue(slider->value() - 24); });
+    connect(b_larger, &QToolButton::clicked, this,
+            [this] { slider->setValue(slider->value() + 24); });
+
+    nav->addWidget(b_back);
+    nav->addWidget(b_fwd);
+    nav->addWidget(b_up);
+    nav->addWidget(addr_label);
+    nav->addWidget(addr, 1);
+    nav->addSpacing(10);
+    nav->addWidget(b_smaller);
+    nav->addWidget(slider);
+    nav->addWidget(b_larger);
+
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setHandleWidth(3);
+
+    fs = new QFileSystemModel(this);
+    fs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    fs->setRootPath(QString());
+    tree = new QTreeView(splitter);
+    tree->setObjectName(QStringLiteral("tree"));
+    tree->setModel(fs);
+    for (int column = 1; column <= 3; ++column)
+        tree->hideColumn(column);
+    tree->setHeaderHidden(true);
+    connect(tree, &QTreeView::clicked, this,
+            [this](const QModelIndex& index) { navigate(fs->filePath(index)); });
+
+    grid = new QListWidget(splitter);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setViewMode(QListView::IconMode);
+    grid->setResizeMode(QListView::Adjust);
+    grid->setMovement(QListView::Static);
+    grid->setUniformItemSizes(true);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setMouseTracking(true);
+    grid->setItemDelegate(new CardDelegate(this));
+    _apply_grid();
+    connect(grid, &QListWidget::itemActivated, this, &Browser::_activate);
+    connect(grid, &QListWidget::itemSelectionChanged, this, &Browser::emit_status);
+    connect(grid, &QListWidget::currentItemChanged, this, &Browser::_update_preview);
+
+    auto* pane = new QWidget(splitter);
+    pane->setObjectName(QStringLiteral("previewPane"));
+    auto* pane_layout = new QVBoxLayout(pane);
+    pane_layout->setContentsMargins(4, 4, 4, 4);
+    pane_layout->setSpacing(0);
+    auto* tab = new QLabel(QStringLiteral("미리보기"), pane);
+    tab->setObjectName(QStringLiteral("pvtab"));
+    pane_layout->addWidget(tab, 0, Qt::AlignLeft);
+    preview = new PreviewLabel();
+    pane_layout->addWidget(preview, 1);
+
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({240, 900, 290});
+
+    outer->addWidget(navbar);
+    outer->addWidget(splitter, 1);
+
+    new QShortcut(QKeySequence(Qt::Key_Backspace), grid, this, &Browser::go_up, Qt::WidgetShortcut);
+    new QShortcut(QKeySequence(QStringLiteral("Alt+Left")), this, this, &Browser::back,
+                  Qt::WidgetWithChildrenShortcut);
+    new QShortcut(QKeySequence(QStringLiteral("Alt+Right")), this, this, &Browser::forward,
+                  Qt::WidgetWithChildrenShortcut);
+    new QShortcut(QKeySequence(QStringLiteral("Alt+Up")), this, this, &Browser::go_up,
+                  Qt::WidgetWithChildrenShortcut);
+}
+
+void Browser::navigate(const QString& target, const QString& select, bool record) {
+    if (target.isEmpty())
+        return;
+    const QString path = normalize_path(target);
+    if (!QFileInfo(path).isDir()) {
+        addr->setText(folder);
+        return;
+    }
+    if (record && !same_folder(path, folder)) {
+        history.erase(history.begin() + (hpos + 1), history.end());
+        history << path;
+        hpos = int(history.size()) - 1;
+    }
+    folder = path;
+    addr->setText(path);
+    const QModelIndex node = fs->index(QDir::fromNativeSeparators(path));
+    if (node.isValid()) {
+        tree->setCurrentIndex(node);
+        tree->expand(node);
+        tree->scrollTo(node);
+    }
+    refresh(select);
+    b_back->setEnabled(hpos > 0);
+    b_fwd->setEnabled(hpos < history.size() - 1);
+    b_up->setEnabled(!parent_path(folder).isEmpty());
+}
+
+void Browser::back() {
+    if (hpos <= 0)
+        return;
+    const QString left = folder;
+    --hpos;
+    navigate(history[hpos], left, false);
+}
+
+void Browser::forward() {
+    if (hpos >= history.size() - 1)
+        return;
+    ++hpos;
+    navigate(history[hpos], QString(), false);
+}
+
+void Browser::go_up() {
+    const QString parent = parent_path(folder);
+    if (parent.isEmpty() || parent == folder)
+        return;
+    navigate(parent, folder, true);
+}
+
+void Browser::refresh(const QString& select) {
+    {
+        // One status and one preview update at the end instead of one per card.
+        const QSignalBlocker quiet(grid);
+        grid->clear();
+        _queue.clear();
+        preview->set_source(QPixmap());
+        const QString parent = parent_path(folder);
+        if (!parent.isEmpty())
+            _add(QStringLiteral(".."), parent, QLatin1String(KIND_UP));
+        const FolderEntries entries = list_folder(folder);
+        for (const QString& name : entries.folders)
+            _add(name, join_path(folder, name), QLatin1String(KIND_DIR));
+        for (const QString& name : entries.images)
+            _add(name, join_path(folder, name), QLatin1String(KIND_IMG));
+    }
+    const int first = grid->count() > 0 && kind_of(grid->item(0)) == QLatin1String(KIND_UP);
+    QStringList paths;
+    paths.reserve(grid->count() - first);
+    for (int row = first; row < grid->count(); ++row) {
+        _queue << row;
+        paths << grid->item(row)->data(PATH_ROLE).toString();
+    }
+    _timer->start();
+
+    int row = 0;
+    if (!select.isEmpty()) {
+        const QString wanted =
+            QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(select)));
+        // An exact match wins over one that differs only in case.
+        const qsizetype found = find_path(paths, wanted);
+        if (found >= 0)
+            row = first + int(found);
+    }
+    if (grid->count() > 0) {
+        grid->setCurrentRow(row);
+        grid->scrollToItem(grid->item(row), QAbstractItemView::PositionAtCenter);
+    }
+    emit_status();
+}
+
+QString Browser::current_path() const {
+    const QListWidgetItem* card = grid->currentItem();
+    if (!card || kind_of(card) != QLatin1String(KIND_IMG))
+        return {};
+    return card->data(PATH_ROLE).toString();
+}
+
+QStringList Browser::selected_images() const {
+    QList<QListWidgetItem*> cards = grid->selectedItems();
+    std::sort(cards.begin(), cards.end(), [this](QListWidgetItem* a, QListWidgetItem* b) {
+        return grid->row(a) < grid->row(b);
+    });
+    QStringList paths;
+    for (const QListWidgetItem* card : cards)
+        if (kind_of(card) == QLatin1String(KIND_IMG))
+            paths << card->data(PATH_ROLE).toString();
+    return paths;
+}
+
+void Browser::emit_status() {
+    int count = 0;
+    qint64 bytes = 0;
+    for (const QListWidgetItem* card : grid->selectedItems()) {
+        const QString kind = kind_of(card);
+        if (kind == QLatin1String(KIND_UP))
+            continue;
+        ++count;
+        if (kind == QLatin1String(KIND_IMG))
+            bytes += QFileInfo(card->data(PATH_ROLE).toString()).size();
+    }
+    const QString current = current_path();
+    const bool has_up = grid->count() > 0 && kind_of(grid->item(0)) == QLatin1String(KIND_UP);
+    Q_EMIT statusChanged(current.isEmpty() ? QString() : image_bits(current),
+                         selection_text(count, bytes), total_text(grid->count() - int(has_up)));
+}
 
 void Browser::focus_grid() {
-    setFocus();
+    grid->setFocus();
+}
+
+void Browser::_add(const QString& name, const QString& path, const QString& kind) {
+    auto* card = new QListWidgetItem(name);
+    card->setData(PATH_ROLE, path);
+    card->setData(KIND_ROLE, kind);
+    card->setToolTip(path);
+    grid->addItem(card);
+}
+
+void Browser::_activate(QListWidgetItem* card) {
+    if (!card)
+        return;
+    const QString kind = kind_of(card);
+    if (kind == QLatin1String(KIND_UP))
+        go_up();
+    else if (kind == QLatin1String(KIND_DIR))
+        navigate(card->data(PATH_ROLE).toString());
+    else
+        Q_EMIT imageActivated(card->data(PATH_ROLE).toString());
+}
+
+QSize Browser::card_size() const {
+    return card_size_for(thumb);
+}
+
+void Browser::_apply_grid() {
+    grid->setGridSize(grid_cell_for(thumb));
+}
+
+void Browser::set_thumb(int v) {
+    thumb = v;
+    _apply_grid();
+}
+
+void Browser::_load_some() {
+    for (int i = 0; i < 4; ++i) {
+        if (_queue.isEmpty()) {
+            _timer->stop();
+            return;
+        }
+        QListWidgetItem* card = grid->item(_queue.takeFirst());
+        if (!card)
+            continue;
+        const QString path = card->data(PATH_ROLE).toString();
+        const QString picture = kind_of(card) == QLatin1String(KIND_IMG) ? path : first_image(path);
+        if (picture.isEmpty())
+            continue;
+        const QPixmap pm = read_thumb(picture);
+        if (!pm.isNull())
+            card->setData(THUMB_ROLE, pm);
+    }
+}
+
+void Browser::_update_preview(QListWidgetItem* current, QListWidgetItem*) {
+    if (current && kind_of(current) == QLatin1String(KIND_IMG))
+        preview->set_source(read_thumb(current->data(PATH_ROLE).toString(), PREVIEW_MAX));
+    else
+        preview->set_source(QPixmap());
+    emit_status();
 }
 
 } // namespace glimra

@@ -1,9 +1,35 @@
 #pragma once
 
+#include <QList>
+#include <QPixmap>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+class QFileSystemModel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QSlider;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class QTreeView;
+
 namespace glimra {
+
+class PreviewLabel;
+
+// Data roles of a card.
+inline constexpr int PATH_ROLE = Qt::UserRole;
+inline constexpr int KIND_ROLE = Qt::UserRole + 1;
+inline constexpr int THUMB_ROLE = Qt::UserRole + 2;
+
+// Kinds of card.
+inline constexpr char KIND_IMG[] = "img";
+inline constexpr char KIND_DIR[] = "dir";
+inline constexpr char KIND_UP[] = "up";
 
 // The page of list mode: folder tree, card grid and preview.
 class Browser : public QWidget {
@@ -11,11 +37,52 @@ class Browser : public QWidget {
 public:
     explicit Browser(QWidget* parent = nullptr);
 
+    // An empty select means none: row 0 becomes current.
     void navigate(const QString& folder, const QString& select = QString(), bool record = true);
+    void back();
+    void forward();
+    void go_up();
+    void refresh(const QString& select = QString());
+
+    // The current card's path when it is an image, otherwise empty.
+    QString current_path() const;
+    // Paths of the selected image cards in row order.
+    QStringList selected_images() const;
     // Publishes the three status texts through statusChanged.
     void emit_status();
     // Gives the keyboard focus to the card grid.
     void focus_grid();
+
+    void _add(const QString& name, const QString& path, const QString& kind);
+    void _activate(QListWidgetItem* card);
+
+    QSize card_size() const;
+    void _apply_grid();
+    void set_thumb(int v);
+    // One tick of the thumbnail loader: at most 4 queue entries.
+    void _load_some();
+    void _update_preview(QListWidgetItem* current, QListWidgetItem* previous);
+
+    QString folder;
+    QStringList history;
+    int hpos = -1;
+    int thumb = 120;
+    QList<int> _queue;
+    QTimer* _timer = nullptr;
+    QPixmap folder_icon;
+
+    QToolButton* b_back = nullptr;
+    QToolButton* b_fwd = nullptr;
+    QToolButton* b_up = nullptr;
+    QToolButton* b_smaller = nullptr;
+    QToolButton* b_larger = nullptr;
+    QLineEdit* addr = nullptr;
+    QSlider* slider = nullptr;
+    QFileSystemModel* fs = nullptr;
+    QTreeView* tree = nullptr;
+    QListWidget* grid = nullptr;
+    QSplitter* splitter = nullptr;
+    PreviewLabel* preview = nullptr;
 
 Q_SIGNALS:
     void imageActivated(const QString& path);

@@ -1,0 +1,116 @@
+#include "browser/card_delegate.h"
+
+#include "browser/browser.h"
+#include "browser/card_geometry.h"
+#include "viewer/image_list.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace glimra {
+
+namespace {
+
+QColor fill_colour(bool selected, bool hovered) {
+    if (selected)
+        return QColor(QStringLiteral("#e1eaff"));
+    return QColor(hovered ? QStringLiteral("#eef3ff") : QStringLiteral("#f5f5f5"));
+}
+
+QColor border_colour(bool selected, bool focused) {
+    if (selected)
+        return QColor(QStringLiteral("#7ea2f0"));
+    return QColor(focused ? QStringLiteral("#9a9a9a") : QStringLiteral("#dddddd"));
+}
+
+} // namespace
+
+CardDelegate::CardDelegate(Browser* browser) : QStyledItemDelegate(browser), b(browser) {}
+
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return b->card_size();
+}
+
+void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const int t = b->thumb;
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const bool focused = option.state & QStyle::State_HasFocus;
+
+    const QRectF r = card_rect(QRectF(option.rect));
+    painter->setPen(QPen(border_colour(selected, focused), selected || focused ? 1.6 : 1.0));
+    painter->setBrush(fill_colour(selected, hovered));
+    painter->drawRoundedRect(r, 5, 5);
+
+    const QRectF area = thumb_area(r, t);
+    const QString kind = index.data(KIND_ROLE).toString();
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const QPixmap pm = index.data(THUMB_ROLE).value<QPixmap>();
+    if (kind == QLatin1String(KIND_IMG)) {
+        if (!pm.isNull()) {
+            const QRectF target = fitted_thumb_rect(pm.size(), area);
+            painter->drawPixmap(target, pm, QRectF(pm.rect()));
+            painter->setPen(QPen(QColor(QStringLiteral("#d0d0d0")), 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(target);
+        } else {
+            painter->fillRect(area.adjusted(10, 10, -10, -10), QColor(QStringLiteral("#e6e6e6")));
+        }
+        _badge(painter, r, file_extension(name).mid(1));
+    } else if (kind == QLatin1String(KIND_DIR) && !pm.isNull()) {
+        _folder_with_preview(painter, area, pm);
+    } else {
+        const QPixmap& icon = b->folder_icon;
+        painter->drawPixmap(icon_origin(area, icon.deviceIndependentSize()), icon);
+    }
+
+    const QRectF caption = caption_rect(r, area);
+    painter->setPen(QColor(QStringLiteral("#222222")));
+    painter->setFont(option.font);
+    const QString shown =
+        QFontMetrics(option.font).elidedText(name, Qt::ElideRight, int(caption.width()));
+    painter->drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    painter->restore();
+}
+
+void CardDelegate::_badge(QPainter* painter, const QRectF& card, const QString& ext) {
+    const QString text = badge_label(ext);
+    if (text.isEmpty())
+        return;
+    QFont font = painter->font();
+    font.setPixelSize(8);
+    const QRectF rect = badge_rect(card, QFontMetricsF(font).horizontalAdvance(text));
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(QPen(QColor(QStringLiteral("#7fb27f")), 1));
+    painter->setBrush(QColor(QStringLiteral("#ffffff")));
+    painter->drawRoundedRect(rect, 2, 2);
+    painter->setPen(QColor(QStringLiteral("#4b8f4b")));
+    painter->drawText(rect, Qt::AlignCenter, text);
+    painter->restore();
+}
+
+void CardDelegate::_folder_with_preview(QPainter* painter, const QRectF& area,
+                                        const QPixmap& thumb) {
+    const FolderShape s = folder_shape(area);
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(QStringLiteral("#e9b93a")));
+    painter->drawRoundedRect(s.tab, 2, 2);
+    painter->drawRoundedRect(s.body, 2, 2);
+    painter->fillRect(s.paper, QColor(QStringLiteral("#ffffff")));
+    // Scaled anew on every paint: thumbnails stay at one size whatever the card size.
+    const QPixmap cover = thumb.scaled(s.picture.size().toSize(), Qt::KeepAspectRatioByExpanding,
+                                       Qt::SmoothTransformation);
+    painter->drawPixmap(s.picture, cover, cover_source_rect(cover.size(), s.paper));
+    painter->setBrush(QColor(255, 214, 102, 235));
+    painter->drawRoundedRect(s.flap, 2, 2);
+    painter->restore();
+}
+
+} // namespace glimra

@@ -1,0 +1,113 @@
+#include "browser/listing.h"
+
+#include "app/texts.h"
+#include "viewer/image_list.h"
+#include "viewer/paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QImageReader>
+#include <QPixelFormat>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace glimra {
+
+bool is_hidden(const QFileInfo& entry) {
+#ifdef Q_OS_WIN
+    // The attributes of a link's target, as the listing follows links.
+    const QString canonical = entry.canonicalFilePath();
+    const QString target =
+        QDir::toNativeSeparators(canonical.isEmpty() ? entry.absoluteFilePath() : canonical);
+    const DWORD attrs = GetFileAttributesW(reinterpret_cast<LPCWSTR>(target.utf16()));
+    if (attrs != INVALID_FILE_ATTRIBUTES)
+        return (attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+#endif
+    return entry.fileName().startsWith(QLatin1Char('.'));
+}
+
+QString image_bits(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return {};
+    int bits = 24;
+    const QImage::Format format = reader.imageFormat();
+    if (format != QImage::Format_Invalid) {
+        const QPixelFormat pf = QImage::toPixelFormat(format);
+        bits = pf.bitsPerPixel();
+        if (bits == 32 && pf.alphaUsage() != QPixelFormat::UsesAlpha)
+            bits = 24;
+    }
+    return QStringLiteral("%1 x %2 x %3").arg(size.width()).arg(size.height()).arg(bits);
+}
+
+QString join_path(const QString& folder, const QString& name) {
+    if (folder.endsWith(QDir::separator()) || folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QDir::separator() + name;
+}
+
+FolderEntries list_folder(const QString& folder) {
+    FolderEntries e;
+    // Without QDir::System the walk leaves out sockets, FIFOs and devices, which
+    // the image reader would block on, and links that lead nowhere.
+    QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir()) {
+            // A hidden folder stays out even when its name looks like an image.
+            if (!is_hidden(info))
+                e.folders << info.fileName();
+        } else if (is_image(info.fileName())) {
+            e.images << info.fileName();
+        }
+    }
+    sort_natural(e.folders);
+    sort_natural(e.images);
+    return e;
+}
+
+QString clean_address(const QString& text) {
+    QString t = text.trimmed();
+    qsizetype from = 0, to = t.size();
+    while (from < to && t[from] == QLatin1Char('"'))
+        ++from;
+    while (to > from && t[to - 1] == QLatin1Char('"'))
+        --to;
+    return t.mid(from, to - from);
+}
+
+QString selection_text(int count, qint64 bytes) {
+    return QStringLiteral("%1 개체 선택 (%2)").arg(count).arg(format_kb(bytes));
+}
+
+QString total_text(int total) {
+    return QStringLiteral("총 %1 개체").arg(total);
+}
+
+bool same_folder(const QString& a, const QString& b) {
+    if (a == b)
+        return true;
+    if (!paths_equal_folded(a, b))
+        return false;
+#ifdef Q_OS_WIN
+    return true;
+#else
+    struct stat sa {
+    }, sb{};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#endif
+}
+
+} // namespace glimra

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+namespace glimra {
+
+// Windows hidden or system attribute; where attributes cannot be read (or the
+// platform has none) a leading dot in the name.
+bool is_hidden(const QFileInfo& entry);
+
+// "{width} x {height} x {bits}" from the file header, or empty when it cannot be read.
+QString image_bits(const QString& path);
+
+// What a folder lists as cards: visible sub-folders and image files, each in natural order.
+struct FolderEntries {
+    QStringList folders;
+    QStringList images;
+};
+FolderEntries list_folder(const QString& folder);
+
+// The folder joined with a bare name, with the native separator.
+QString join_path(const QString& folder, const QString& name);
+
+// Blanks off both ends, then the double quotes standing at either end.
+QString clean_address(const QString& text);
+
+// "{count} 개체 선택 ({kb}KB)".
+QString selection_text(int count, qint64 bytes);
+// "총 {total} 개체".
+QString total_text(int total);
+
+// Whether two normalised paths name the same folder. On Windows letter case
+// never matters; elsewhere paths that differ only in case are one folder only
+// when the file system says so (a case-insensitive mount).
+bool same_folder(const QString& a, const QString& b);
+
+} // namespace glimra

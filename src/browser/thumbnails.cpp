@@ -1,0 +1,54 @@
+#include "browser/thumbnails.h"
+
+#include "viewer/image_list.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QImageReader>
+
+#include <optional>
+
+namespace glimra {
+
+QSize thumb_read_size(QSize header, int size) {
+    if (header.width() > size || header.height() > size)
+        return header.scaled(size, size, Qt::KeepAspectRatio);
+    return header;
+}
+
+QPixmap read_thumb(const QString& path, int size) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize header = reader.size();
+    // The scaled read lets the JPEG decoder skip most of the work on big photos.
+    if (header.isValid() && (header.width() > size || header.height() > size))
+        reader.setScaledSize(thumb_read_size(header, size));
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return QPixmap::fromImage(image);
+}
+
+QString first_image(const QString& folder, int limit) {
+    // System entries count toward the limit too, so the scan stays bounded in any folder.
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QString best;
+    std::optional<NaturalKey> best_key;
+    for (int number = 0; number <= limit && it.hasNext(); ++number) {
+        it.next();
+        const QString name = it.fileName();
+        if (!is_image(name) || !it.fileInfo().isFile())
+            continue;
+        NaturalKey key = natural_key(name);
+        if (!best_key || key < *best_key) {
+            best_key = std::move(key);
+            best = name;
+        }
+    }
+    if (best.isEmpty())
+        return {};
+    return QDir::toNativeSeparators(QDir(folder).filePath(best));
+}
+
+} // namespace glimra

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+namespace glimra {
+
+// Largest thumbnail edge; cards always decode at this size and scale while painting.
+inline constexpr int THUMB_MAX = 256;
+// Edge of the decode shown in the preview pane.
+inline constexpr int PREVIEW_MAX = 1024;
+
+// The size a bounded read asks the decoder for: the header size fitted into
+// size x size when it is larger, otherwise the header size itself (never enlarged).
+QSize thumb_read_size(QSize header, int size);
+
+// The picture with its stored orientation applied, decoded at most size on its
+// longer side; a null pixmap when nothing could be decoded.
+QPixmap read_thumb(const QString& path, int size = THUMB_MAX);
+
+// The image that stands for a folder: the first in natural order among its
+// first limit + 1 entries; empty when there is none or the folder cannot be read.
+QString first_image(const QString& folder, int limit = 300);
+
+} // namespace glimra
