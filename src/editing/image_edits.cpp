@@ -19,6 +19,8 @@ QSize reduced_size(QSize region, int block) {
 }
 
 QImage mosaic_patch(const QImage& region, int block) {
+    if (region.isNull())
+        return {};
     const QImage small = region.scaled(reduced_size(region.size(), block), Qt::IgnoreAspectRatio,
                                        Qt::SmoothTransformation);
     if (small.isNull())
@@ -27,6 +29,8 @@ QImage mosaic_patch(const QImage& region, int block) {
 }
 
 QImage blur_patch(const QImage& region) {
+    if (region.isNull())
+        return {};
     const QImage small = region.scaled(reduced_size(region.size(), BLUR_FACTOR),
                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (small.isNull())
