@@ -281,6 +281,15 @@ void TestViewing::large_photo_opens_absurd_header_refused() {
 void TestViewing::start_up_helpers() {
     QCOMPARE(path_arguments({"--tray", "a.png", "--weird", "b.png"}),
              QStringList({"a.png", "b.png"}));
+    configure_application(*qApp);
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Tavrik Glimra"));
+    QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.0.0"));
+    QVERIFY(!QApplication::quitOnLastWindowClosed());
+    QCOMPARE(QApplication::font().family(), QStringLiteral("Malgun Gothic"));
+    QVERIFY(!QApplication::windowIcon().isNull());
+#ifndef Q_OS_WIN
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("tavrik-glimra"));
+#endif
     QVERIFY(install_qt_translation(*qApp));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("취소"));
 }
