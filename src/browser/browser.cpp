@@ -153,7 +153,10 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
                   Qt::WidgetWithChildrenShortcut);
 }
 
-void Browser::navigate(const QString& target, const QString& select, bool record) {
+void Browser::navigate(const QString& target, const QString& select_, bool record) {
+    // Callers pass our own fields (the folder being left, a history entry), which
+    // change below; work on copies.
+    const QString select = select_;
     if (target.isEmpty())
         return;
     const QString path = normalize_path(target);

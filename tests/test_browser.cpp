@@ -1,0 +1,441 @@
+#include "test_support.h"
+
+#include "app/startup.h"
+#include "app/texts.h"
+#include "browser/browser.h"
+#include "browser/preview_label.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace glimra;
+
+namespace {
+
+QString native(const QString& p) {
+    return QDir::toNativeSeparators(p);
+}
+
+QStringList names_of(const Browser& b) {
+    QStringList names;
+    for (int row = 0; row < b.grid->count(); ++row)
+        names << b.grid->item(row)->text();
+    return names;
+}
+
+QString kind_at(const Browser& b, int row) {
+    return b.grid->item(row)->data(KIND_ROLE).toString();
+}
+
+// Runs the loader by hand, one call per timer tick, until it stops itself.
+int ticks_until_stopped(Browser& b) {
+    int ticks = 0;
+    while (b._timer->isActive() && ticks < 100) {
+        b._load_some();
+        ++ticks;
+    }
+    return ticks;
+}
+
+} // namespace
+
+class TestBrowser : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void construction();
+    void history_drops_forward_entries();
+    void back_selects_folder_left_forward_row_zero();
+    void go_up_is_recorded();
+    void address_field_clean_up();
+    void missing_path_restores_address();
+    void same_folder_again_adds_no_entry();
+    void folders_differing_in_case();
+    void row_order_and_hidden_rules();
+    void root_has_no_parent_card();
+    void status_texts();
+    void loader_ticks_data();
+    void loader_ticks();
+    void folder_cards_get_first_image();
+    void size_control_steps();
+    void preview_sizes();
+    void activation_by_kind();
+    void selected_images_in_row_order();
+    void backspace_only_in_grid();
+
+private:
+    QString make_dir(const QString& rel);
+    QTemporaryDir tmp;
+};
+
+QString TestBrowser::make_dir(const QString& rel) {
+    const QString p = tmp.path() + QLatin1Char('/') + rel;
+    if (!QDir().mkpath(p))
+        qFatal("cannot make %s", qPrintable(p));
+    return native(p);
+}
+
+void TestBrowser::initTestCase() {
+    configure_image_reader();
+    QVERIFY(tmp.isValid());
+}
+
+void TestBrowser::construction() {
+    Browser b;
+    QCOMPARE(b.thumb, 120);
+    QCOMPARE(b.slider->value(), 120);
+    QCOMPARE(b.grid->gridSize(), QSize(162, 156));
+    QCOMPARE(b.hpos, -1);
+    QVERIFY(!b._timer->isActive());
+    QCOMPARE(b._timer->interval(), 0);
+    QCOMPARE(b.preview->text(), PreviewLabel::PLACEHOLDER);
+    for (const char* name : {"navbar", "addr", "tree", "grid", "previewPane", "pvtab", "preview"})
+        QVERIFY2(b.findChild<QWidget*>(QString::fromLatin1(name)), name);
+    QCOMPARE(b.findChildren<QToolButton*>(QStringLiteral("navbtn")).size(), 5);
+    QCOMPARE(b.b_up->toolTip(), QStringLiteral("상위 폴더 (Backspace)"));
+}
+
+void TestBrowser::history_drops_forward_entries() {
+    const QString a = make_dir("h/A"), bb = make_dir("h/B"), c = make_dir("h/C"),
+                  d = make_dir("h/D");
+    Browser b;
+    b.navigate(a);
+    b.navigate(bb);
+    b.navigate(c);
+    QCOMPARE(b.history, QStringList({a, bb, c}));
+    b.back();
+    b.back();
+    QCOMPARE(b.folder, a);
+    QCOMPARE(b.hpos, 0);
+    QVERIFY(!b.b_back->isEnabled());
+    QVERIFY(b.b_fwd->isEnabled());
+    b.navigate(d);
+    QCOMPARE(b.history, QStringList({a, d}));
+    QCOMPARE(b.hpos, 1);
+    QVERIFY(!b.b_fwd->isEnabled());
+    QVERIFY(b.b_back->isEnabled());
+    // Nothing further back or forward: no change.
+    b.forward();
+    QCOMPARE(b.folder, d);
+}
+
+void TestBrowser::back_selects_folder_left_forward_row_zero() {
+    const QString parent = make_dir("bf"), sub = make_dir("bf/sub2");
+    make_dir("bf/sub1");
+    test::write_image(parent, "z.png");
+    Browser b;
+    b.navigate(parent);
+    b.navigate(sub);
+    b.back();
+    QCOMPARE(b.folder, parent);
+    QListWidgetItem* cur = b.grid->currentItem();
+    QVERIFY(cur);
+    QCOMPARE(cur->data(PATH_ROLE).toString(), sub);
+    QCOMPARE(b.grid->selectedItems(), QList<QListWidgetItem*>({cur}));
+    b.forward();
+    QCOMPARE(b.folder, sub);
+    QCOMPARE(b.grid->currentRow(), 0);
+    QCOMPARE(kind_at(b, 0), QStringLiteral("up"));
+}
+
+void TestBrowser::go_up_is_recorded() {
+    const QString parent = make_dir("up"), sub = make_dir("up/child");
+    Browser b;
+    b.navigate(sub);
+    b.go_up();
+    QCOMPARE(b.folder, parent);
+    QCOMPARE(b.history, QStringList({sub, parent}));
+    QCOMPARE(b.grid->currentItem()->data(PATH_ROLE).toString(), sub);
+}
+
+void TestBrowser::address_field_clean_up() {
+    const QString dir = make_dir("addr dir");
+    Browser b;
+    b.addr->setText(QStringLiteral("   \"%1\"  ").arg(dir));
+    QTest::keyClick(b.addr, Qt::Key_Return);
+    QCOMPARE(b.folder, dir);
+    QCOMPARE(b.addr->text(), dir);
+
+    b.addr->setText(QStringLiteral("   "));
+    QTest::keyClick(b.addr, Qt::Key_Return);
+    QCOMPARE(b.folder, dir);
+    QCOMPARE(b.addr->text(), QStringLiteral("   "));
+}
+
+void TestBrowser::missing_path_restores_address() {
+    Browser b;
+    b.navigate(tmp.path() + "/no such folder");
+    QCOMPARE(b.folder, QString());
+    QCOMPARE(b.addr->text(), QString());
+    QCOMPARE(b.hpos, -1);
+
+    const QString dir = make_dir("missing");
+    test::write_image(dir, "x.png");
+    b.navigate(dir);
+    const int rows = b.grid->count();
+    b.addr->setText(dir + "/gone");
+    QTest::keyClick(b.addr, Qt::Key_Return);
+    QCOMPARE(b.addr->text(), dir);
+    QCOMPARE(b.history, QStringList({dir}));
+    QCOMPARE(b.grid->count(), rows);
+    // A file is not a folder either.
+    b.navigate(dir + "/x.png");
+    QCOMPARE(b.folder, dir);
+}
+
+void TestBrowser::same_folder_again_adds_no_entry() {
+    const QString dir = make_dir("again");
+    Browser b;
+    b.navigate(dir);
+    QCOMPARE(b.grid->count(), 1);
+    test::write_image(dir, "new.png");
+    b.navigate(dir + "/./");
+    QCOMPARE(b.history, QStringList({dir}));
+    QCOMPARE(b.hpos, 0);
+    QCOMPARE(b.grid->count(), 2);
+}
+
+void TestBrowser::folders_differing_in_case() {
+    const QString upper = make_dir("case/Pics");
+    if (!QDir().mkdir(tmp.path() + "/case/pics"))
+        QSKIP("the file system folds letter case");
+    const QString lower = native(tmp.path() + "/case/pics");
+    Browser b;
+    b.navigate(upper);
+    b.navigate(lower);
+    QCOMPARE(b.history, QStringList({upper, lower}));
+    // Going up from the lower-case folder selects it, not its upper-case twin.
+    b.go_up();
+    QCOMPARE(b.grid->currentItem()->data(PATH_ROLE).toString(), lower);
+    b.refresh(upper);
+    QCOMPARE(b.grid->currentItem()->data(PATH_ROLE).toString(), upper);
+}
+
+void TestBrowser::row_order_and_hidden_rules() {
+    const QString dir = make_dir("rows");
+    for (const char* sub : {"d10", "d9", ".hidden", "D1"})
+        make_dir(QStringLiteral("rows/") + sub);
+    for (const char* img : {"i10.png", "i9.jpg", ".secret.png"})
+        test::write_image(dir, img);
+    test::write_bytes(dir, "notes.txt", "x");
+    Browser b;
+    b.navigate(dir);
+    QCOMPARE(names_of(b),
+             QStringList({"..", "D1", "d9", "d10", ".secret.png", "i9.jpg", "i10.png"}));
+    QCOMPARE(kind_at(b, 0), QStringLiteral("up"));
+    QCOMPARE(b.grid->item(0)->data(PATH_ROLE).toString(), native(tmp.path()));
+    QCOMPARE(kind_at(b, 1), QStringLiteral("dir"));
+    QCOMPARE(kind_at(b, 4), QStringLiteral("img"));
+    QListWidgetItem* last = b.grid->item(6);
+    QCOMPARE(last->data(PATH_ROLE).toString(), native(dir + "/i10.png"));
+    QCOMPARE(last->toolTip(), last->data(PATH_ROLE).toString());
+    QCOMPARE(b._queue, QList<int>({1, 2, 3, 4, 5, 6}));
+    QVERIFY(b._timer->isActive());
+}
+
+void TestBrowser::root_has_no_parent_card() {
+    Browser b;
+    b.navigate(QDir::rootPath());
+    QVERIFY(b.grid->count() > 0);
+    QVERIFY(kind_at(b, 0) != QStringLiteral("up"));
+    QVERIFY(!b.b_up->isEnabled());
+    const QString root = b.folder;
+    b.go_up();
+    QCOMPARE(b.folder, root);
+    QCOMPARE(b.history.size(), 1);
+}
+
+void TestBrowser::status_texts() {
+    const QString dir = make_dir("status");
+    make_dir("status/f1");
+    make_dir("status/f2");
+    test::write_bytes(dir, "a.png", QByteArray(384, 'x'));
+    test::write_bytes(dir, "b.png", QByteArray(128, 'x'));
+    const QString c = test::write_image(dir, "c.png", QSize(40, 30));
+    Browser b;
+    QSignalSpy spy(&b, &Browser::statusChanged);
+    b.navigate(dir);
+    QVERIFY(!spy.isEmpty());
+    QCOMPARE(spy.last(), QVariantList({QString(), QStringLiteral("0 개체 선택 (0.00KB)"),
+                                       QStringLiteral("총 5 개체")}));
+
+    // Rows: .., f1, f2, a.png, b.png, c.png.
+    b.grid->clearSelection();
+    for (int row : {1, 2, 3})
+        b.grid->item(row)->setSelected(true);
+    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("3 개체 선택 (0.38KB)"));
+    b.grid->setCurrentItem(b.grid->item(4), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("1 개체 선택 (0.12KB)"));
+    QCOMPARE(spy.last().at(0).toString(), QString()); // undecodable header
+    b.grid->setCurrentItem(b.grid->item(5), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(spy.last(),
+             QVariantList({QStringLiteral("40 x 30 x 24"),
+                           QStringLiteral("1 개체 선택 (%1)").arg(format_kb(QFileInfo(c).size())),
+                           QStringLiteral("총 5 개체")}));
+    b.grid->setCurrentRow(1);
+    QCOMPARE(spy.last().at(0).toString(), QString());
+}
+
+void TestBrowser::loader_ticks_data() {
+    QTest::addColumn<int>("images");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("4 entries") << 4 << 2;
+    QTest::newRow("8 entries") << 8 << 3;
+    QTest::newRow("9 entries") << 9 << 3;
+}
+
+void TestBrowser::loader_ticks() {
+    QFETCH(int, images);
+    QFETCH(int, ticks);
+    const QString dir = make_dir(QStringLiteral("ticks%1").arg(images));
+    for (int i = 0; i < images; ++i)
+        test::write_image(dir, QStringLiteral("p%1.png").arg(i));
+    Browser b;
+    b.navigate(dir);
+    QCOMPARE(b._queue.size(), images);
+    b._load_some();
+    int loaded = 0;
+    for (int row = 1; row < b.grid->count(); ++row)
+        loaded += b.grid->item(row)->data(THUMB_ROLE).isValid();
+    QCOMPARE(loaded, 4);
+    QCOMPARE(1 + ticks_until_stopped(b), ticks);
+    for (int row = 1; row < b.grid->count(); ++row)
+        QVERIFY(!b.grid->item(row)->data(THUMB_ROLE).value<QPixmap>().isNull());
+    QVERIFY(!b.grid->item(0)->data(THUMB_ROLE).isValid());
+}
+
+void TestBrowser::folder_cards_get_first_image() {
+    const QString dir = make_dir("fc");
+    const QString with = make_dir("fc/with");
+    make_dir("fc/empty");
+    test::write_image(with, "a10.png", QSize(30, 30));
+    test::write_image(with, "a2.png", QSize(50, 20));
+    test::write_bytes(dir, "broken.png", "no picture");
+    test::write_image(dir, "big.png", QSize(600, 300));
+    Browser b;
+    b.navigate(dir);
+    QTRY_VERIFY(!b._timer->isActive());
+    // Rows: .., empty, with, big.png, broken.png.
+    QCOMPARE(names_of(b), QStringList({"..", "empty", "with", "big.png", "broken.png"}));
+    QVERIFY(!b.grid->item(0)->data(THUMB_ROLE).isValid());
+    QVERIFY(!b.grid->item(1)->data(THUMB_ROLE).isValid());
+    QCOMPARE(b.grid->item(2)->data(THUMB_ROLE).value<QPixmap>().size(), QSize(50, 20));
+    QCOMPARE(b.grid->item(3)->data(THUMB_ROLE).value<QPixmap>().size(), QSize(256, 128));
+    QVERIFY(!b.grid->item(4)->data(THUMB_ROLE).isValid());
+}
+
+void TestBrowser::size_control_steps() {
+    Browser b;
+    b.b_smaller->click();
+    QCOMPARE(b.thumb, 96);
+    b.b_smaller->click();
+    b.b_smaller->click();
+    QCOMPARE(b.thumb, 72);
+    QCOMPARE(b.grid->gridSize(), QSize(114, 117));
+    QList<int> seen;
+    for (int i = 0; i < 9; ++i) {
+        b.b_larger->click();
+        seen << b.thumb;
+    }
+    QCOMPARE(seen, QList<int>({96, 120, 144, 168, 192, 216, 240, 256, 256}));
+    QCOMPARE(b.grid->gridSize(), QSize(298, 264));
+    b.slider->setValue(101);
+    QCOMPARE(b.card_size(), QSize(135, 132));
+}
+
+void TestBrowser::preview_sizes() {
+    const QString dir = make_dir("pv");
+    make_dir("pv/sub");
+    test::write_image(dir, "big.png", QSize(3000, 2000));
+    test::write_bytes(dir, "bad.png", "no");
+    Browser b;
+    b.navigate(dir);
+    // Rows: .., sub, bad.png, big.png.
+    b.grid->setCurrentRow(3);
+    QCOMPARE(b.preview->_pm.size(), QSize(1024, 682));
+
+    // The label's own rule, shown so that resizes reach it at once.
+    PreviewLabel label;
+    label.resize(1040, 698);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    label.set_source(b.preview->_pm);
+    QCOMPARE(label.pixmap().size(), QSize(1024, 682));
+    label.resize(1039, 698);
+    QCOMPARE(label.pixmap().size(), QSize(1023, 681));
+    label.resize(600, 400);
+    QCOMPARE(label.pixmap().size(), QSize(576, 384));
+    label.set_source(QPixmap());
+    QCOMPARE(label.text(), PreviewLabel::PLACEHOLDER);
+    QVERIFY(label.pixmap().isNull());
+    b.grid->setCurrentRow(1);
+    QVERIFY(b.preview->_pm.isNull());
+    QCOMPARE(b.preview->text(), PreviewLabel::PLACEHOLDER);
+    b.grid->setCurrentRow(2);
+    QCOMPARE(b.preview->text(), PreviewLabel::PLACEHOLDER);
+}
+
+void TestBrowser::activation_by_kind() {
+    const QString dir = make_dir("act"), sub = make_dir("act/sub");
+    const QString img = test::write_image(dir, "pic.png");
+    Browser b;
+    QSignalSpy spy(&b, &Browser::imageActivated);
+    b.navigate(dir);
+    // Rows: .., sub, pic.png.
+    b._activate(b.grid->item(2));
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.first().first().toString(), img);
+    QCOMPARE(b.current_path(), QString());
+    b._activate(b.grid->item(1));
+    QCOMPARE(b.folder, sub);
+    b._activate(b.grid->item(0));
+    QCOMPARE(b.folder, dir);
+    QCOMPARE(b.grid->currentItem()->data(PATH_ROLE).toString(), sub);
+    QCOMPARE(b.history, QStringList({dir, sub, dir}));
+}
+
+void TestBrowser::selected_images_in_row_order() {
+    const QString dir = make_dir("sel");
+    make_dir("sel/f");
+    const QString a = test::write_image(dir, "a.png"), c = test::write_image(dir, "c.png");
+    test::write_image(dir, "b.png");
+    Browser b;
+    b.navigate(dir, c);
+    QCOMPARE(b.current_path(), c);
+    // Rows: .., f, a, b, c; selected in reverse order.
+    b.grid->item(2)->setSelected(true);
+    b.grid->item(1)->setSelected(true);
+    b.grid->item(0)->setSelected(true);
+    QCOMPARE(b.selected_images(), QStringList({a, c}));
+}
+
+void TestBrowser::backspace_only_in_grid() {
+    const QString parent = make_dir("bs"), sub = make_dir("bs/inner");
+    Browser b;
+    b.resize(1000, 600);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QApplication::setActiveWindow(&b);
+    b.navigate(sub);
+    b.addr->setFocus();
+    b.addr->end(false);
+    QTest::keyClick(b.addr, Qt::Key_Backspace);
+    QCOMPARE(b.folder, sub);
+    QCOMPARE(b.addr->text(), sub.chopped(1));
+    b.focus_grid();
+    QTRY_VERIFY(b.grid->hasFocus());
+    QTest::keyClick(b.grid, Qt::Key_Backspace);
+    QCOMPARE(b.folder, parent);
+    QTest::keyClick(b.grid, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(b.folder, sub);
+    QTest::keyClick(b.addr, Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(b.folder, parent);
+}
+
+GLIMRA_TEST_MAIN(TestBrowser)
+#include "test_browser.moc"
