@@ -16,40 +16,54 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
+#endif
 
 namespace glimra {
 
 namespace {
 
 // Names of a folder's entries in listing order, or the system's error text.
-// QDir hides a failed listing behind an empty result, so unlistable folders go
-// through the platform's own directory API where the error is reported.
+// QDir hides a failed listing behind an empty result, so the listing goes
+// through the platform's own directory API, which reports why it failed.
 struct Listing {
     QStringList names;
     QString error;
 };
 
+QString listing_error(const QString& folder, int code) {
+    return QStringLiteral("%1\n%2").arg(folder, qt_error_string(code));
+}
+
 Listing list_folder(const QString& folder) {
     Listing out;
 #ifdef Q_OS_WIN
-    QDir dir(folder);
-    if (!dir.isReadable()) {
-        out.error = QStringLiteral("%1: 폴더를 읽을 수 없습니다").arg(folder);
+    const QString pattern = QDir::toNativeSeparators(folder) + QStringLiteral("\\*");
+    WIN32_FIND_DATAW data;
+    HANDLE h = ::FindFirstFileW(reinterpret_cast<const wchar_t*>(pattern.utf16()), &data);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND)
+            out.error = listing_error(folder, int(code));
         return out;
     }
-    out.names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                              QDir::Unsorted);
+    do {
+        const QString name = QString::fromWCharArray(data.cFileName);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            out.names << name;
+    } while (::FindNextFileW(h, &data));
+    ::FindClose(h);
 #else
     DIR* d = ::opendir(QFile::encodeName(folder).constData());
     if (!d) {
-        out.error =
-            QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        out.error = listing_error(folder, errno);
         return out;
     }
-    while (dirent* e = ::readdir(d)) {
+    while (const dirent* e = ::readdir(d)) {
         const QString name = QFile::decodeName(e->d_name);
         if (name != QLatin1String(".") && name != QLatin1String(".."))
             out.names << name;
