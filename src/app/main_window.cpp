@@ -18,6 +18,9 @@ MainWindow::MainWindow() {
     setFocusPolicy(Qt::StrongFocus);
 
     view = new ImageView();
+    // A graphics view takes every drag for its scene and then refuses the drop;
+    // files dropped on the canvas belong to the window.
+    view->setAcceptDrops(false);
     browser = new Browser();
     connect(browser, &Browser::imageActivated, this, &MainWindow::_open_from_browser);
     connect(browser, &Browser::statusChanged, this, &MainWindow::_on_browser_status);

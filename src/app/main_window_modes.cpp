@@ -154,10 +154,15 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
 
 void MainWindow::dropEvent(QDropEvent* e) {
     for (const QUrl& url : e->mimeData()->urls()) {
-        if (url.isLocalFile()) {
-            open_path(url.toLocalFile());
-            return;
+        if (!url.isLocalFile())
+            continue;
+        // Reported as a copy: a source told "moved" may delete its original.
+        if (e->possibleActions() & Qt::CopyAction) {
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
         }
+        open_path(url.toLocalFile());
+        return;
     }
 }
 
