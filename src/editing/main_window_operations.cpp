@@ -3,6 +3,8 @@
 
 #include "editing/image_edits.h"
 
+#include <algorithm>
+
 namespace glimra {
 
 void MainWindow::transform_image(const QTransform& t) {
