@@ -98,6 +98,9 @@ void TestBrowser::construction() {
         QVERIFY2(b.findChild<QWidget*>(QString::fromLatin1(name)), name);
     QCOMPARE(b.findChildren<QToolButton*>(QStringLiteral("navbtn")).size(), 5);
     QCOMPARE(b.b_up->toolTip(), QStringLiteral("상위 폴더 (Backspace)"));
+    // Before any folder is shown, a refresh (after a file command) lists nothing.
+    b.refresh();
+    QCOMPARE(b.grid->count(), 0);
 }
 
 void TestBrowser::history_drops_forward_entries() {

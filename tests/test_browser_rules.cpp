@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QImageWriter>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace glimra;
 
 namespace {
@@ -71,6 +75,8 @@ private Q_SLOTS:
     void first_image_of_unreadable_folder();
     void listing_keeps_hidden_images_not_hidden_folders();
     void same_folder_by_case();
+    void special_files_are_no_images();
+    void empty_path_lists_nothing();
 
 private:
     QTemporaryDir tmp;
@@ -412,6 +418,33 @@ void TestBrowserRules::same_folder_by_case() {
     // On a case-sensitive file system these are two folders; elsewhere one.
     QCOMPARE(same_folder(dir + "/Photos", dir + "/photos"), !distinct);
 #endif
+}
+
+void TestBrowserRules::special_files_are_no_images() {
+#ifdef Q_OS_UNIX
+    // Opening a FIFO for reading blocks until a writer comes: it must never reach the decoder.
+    const QString dir = tmp.path() + "/fifo";
+    QDir().mkpath(dir);
+    QVERIFY(::mkfifo(QFile::encodeName(dir + "/pipe.png").constData(), 0600) == 0);
+    test::write_image(dir, "real.png");
+    QCOMPARE(list_folder(dir).images, QStringList({"real.png"}));
+    QCOMPARE(first_image(dir), QDir::toNativeSeparators(dir + "/real.png"));
+    QFile::remove(dir + "/real.png");
+    QCOMPARE(first_image(dir), QString());
+#else
+    QSKIP("no FIFOs in the file system here");
+#endif
+}
+
+void TestBrowserRules::empty_path_lists_nothing() {
+    // QDir takes an empty path as the current directory; that is not the folder asked for.
+    const QString here = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(tmp.path() + "/list"));
+    const FolderEntries e = list_folder(QString());
+    const QString found = first_image(QString());
+    QDir::setCurrent(here);
+    QVERIFY(e.folders.isEmpty() && e.images.isEmpty());
+    QCOMPARE(found, QString());
 }
 
 GLIMRA_TEST_MAIN(TestBrowserRules)

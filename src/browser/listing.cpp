@@ -56,6 +56,9 @@ QString join_path(const QString& folder, const QString& name) {
 
 FolderEntries list_folder(const QString& folder) {
     FolderEntries e;
+    // An empty path would make the walk list the process's current directory.
+    if (folder.isEmpty())
+        return e;
     // Without QDir::System the walk leaves out sockets, FIFOs and devices, which
     // the image reader would block on, and links that lead nowhere.
     QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);

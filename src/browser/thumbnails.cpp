@@ -31,6 +31,8 @@ QPixmap read_thumb(const QString& path, int size) {
 }
 
 QString first_image(const QString& folder, int limit) {
+    if (folder.isEmpty())
+        return {};
     // System entries count toward the limit too, so the scan stays bounded in any folder.
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QString best;

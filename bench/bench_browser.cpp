@@ -1,0 +1,199 @@
+// The browser's listing of a 10,000-image folder beside a bare directory walk,
+// its bounded thumbnail read of large JPEGs beside a bare scaled QImageReader
+// read, and the longest pause of the event loop while the loader works.
+#include "app/startup.h"
+#include "browser/browser.h"
+#include "browser/thumbnails.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace glimra;
+
+namespace {
+
+constexpr int LISTED = 10000;
+constexpr int PHOTOS = 200;
+
+QTemporaryDir& scratch() {
+    // Beside the build, on a real disk rather than a memory file system.
+    static QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-browser-XXXXXX"));
+    return dir;
+}
+
+// 10,000 tiny PNGs under camera-like names; their content does not matter to a listing.
+const QString& listing_folder() {
+    static const QString path = [] {
+        const QString p = scratch().filePath(QStringLiteral("many"));
+        QDir().mkpath(p);
+        QImage px(1, 1, QImage::Format_RGB32);
+        px.fill(Qt::gray);
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        px.save(&buf, "PNG");
+        for (int i = 0; i < LISTED; ++i) {
+            QFile f(p + QStringLiteral("/IMG_%1.png").arg((i * 7919) % LISTED));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+        }
+        return p;
+    }();
+    return path;
+}
+
+// A 6000 x 4000 photo-like picture: gradients with some grain, hue varying per file.
+QImage photo(int n) {
+    QImage out(6000, 4000, QImage::Format_RGB32);
+    quint32 seed = 12345u + quint32(n);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = int(seed >> 29) - 4;
+            line[x] = qRgb(std::clamp((x + n * 30) * 255 / 12000 + grain, 0, 255),
+                           std::clamp(y * 255 / 4000 + grain, 0, 255),
+                           std::clamp((x + y) * 255 / 10000 + grain, 0, 255));
+        }
+    }
+    return out;
+}
+
+// 200 large JPEGs, encoded on every core since one takes about half a second.
+const QStringList& photos() {
+    static const QStringList paths = [] {
+        const QString p = scratch().filePath(QStringLiteral("photos"));
+        QDir().mkpath(p);
+        QStringList out;
+        for (int i = 0; i < PHOTOS; ++i)
+            out << p + QStringLiteral("/DSC%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        std::atomic<int> next{0};
+        std::vector<std::thread> workers;
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned w = 0; w < n; ++w)
+            workers.emplace_back([&] {
+                for (int i = next++; i < PHOTOS; i = next++)
+                    photo(i).save(out[i], "JPEG", 85);
+            });
+        for (auto& t : workers)
+            t.join();
+        return out;
+    }();
+    return paths;
+}
+
+void BM_RefreshFolder(benchmark::State& state) {
+    Browser b;
+    b.resize(1400, 900);
+    b.show();
+    b.navigate(listing_folder());
+    for (auto _ : state) {
+        b.refresh();
+        // The layout and the first paint of the new cards, without the loader's decodes.
+        b._timer->stop();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(b.grid->count());
+    }
+    state.counters["cards"] = b.grid->count();
+}
+
+void BM_BareWalk(benchmark::State& state) {
+    for (auto _ : state) {
+        QStringList names;
+        QDirIterator it(listing_folder(), QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            names << it.fileName();
+        }
+        benchmark::DoNotOptimize(names.size());
+    }
+}
+
+void BM_ReadThumb(benchmark::State& state) {
+    const QStringList& files = photos();
+    for (auto _ : state)
+        for (const QString& f : files)
+            benchmark::DoNotOptimize(read_thumb(f).cacheKey());
+}
+
+void BM_BareScaledRead(benchmark::State& state) {
+    const QStringList& files = photos();
+    for (auto _ : state)
+        for (const QString& f : files) {
+            QImageReader reader(f);
+            reader.setScaledSize(reader.size().scaled(THUMB_MAX, THUMB_MAX, Qt::KeepAspectRatio));
+            benchmark::DoNotOptimize(reader.read().constBits());
+        }
+}
+
+// What a user feels: the largest gap between firings of a zero-interval timer
+// while the loader fills 200 cards of a shown browser.
+void BM_LoaderLongestPause(benchmark::State& state) {
+    const QString folder = QFileInfo(photos().first()).absolutePath();
+    Browser b;
+    b.resize(1400, 900);
+    b.show();
+    double longest = 0, total = 0;
+    for (auto _ : state) {
+        b.navigate(folder);
+        QElapsedTimer clock;
+        QTimer probe;
+        probe.setInterval(0);
+        qint64 last = 0, worst = 0;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+        QEventLoop loop;
+        QTimer done;
+        done.setInterval(1);
+        QObject::connect(&done, &QTimer::timeout, [&] {
+            if (!b._timer->isActive())
+                loop.quit();
+        });
+        clock.start();
+        probe.start();
+        done.start();
+        loop.exec();
+        longest = std::max(longest, worst / 1e6);
+        total += clock.nsecsElapsed() / 1e6;
+    }
+    state.counters["longest_pause_ms"] = longest;
+    state.counters["fill_ms"] = total / double(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_RefreshFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadThumb)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_BareScaledRead)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_LoaderLongestPause)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    configure_image_reader();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
