@@ -570,9 +570,27 @@ void TestShellWindow::browser_status_only_in_list_mode() {
     QCOMPARE(w->lbl_index->text(), QStringLiteral("a"));
     QCOMPARE(w->lbl_dims->text(), QStringLiteral("b"));
     QCOMPARE(w->lbl_size->text(), QStringLiteral("c"));
+
+    // A temporary message ending in list mode does not bring the zoom back.
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(w->lbl_zoom->isHidden());
+    w->statusBar()->showMessage(QStringLiteral("잠깐"), 3000);
+    QVERIFY(w->lbl_index->isHidden());
+    w->statusBar()->clearMessage();
+    QVERIFY(!w->lbl_index->isHidden());
+    for (QLabel* l : {w->lbl_zoom, w->lbl_pos, w->swatch, w->lbl_rgb})
+        QVERIFY(l->isHidden());
+
     w->toggle_list(false);
     QCOMPARE(w->lbl_index->text(), QStringLiteral("0 / 0"));
     QCOMPARE(w->lbl_size->text(), QString());
+    for (QLabel* l : {w->lbl_zoom, w->lbl_pos, w->swatch, w->lbl_rgb})
+        QVERIFY(!l->isHidden());
+    w->statusBar()->showMessage(QStringLiteral("잠깐"), 3000);
+    QVERIFY(w->lbl_zoom->isHidden());
+    w->statusBar()->clearMessage();
+    QVERIFY(!w->lbl_zoom->isHidden());
 }
 
 void TestShellWindow::list_mode() {
