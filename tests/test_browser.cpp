@@ -3,11 +3,14 @@
 #include "app/startup.h"
 #include "app/texts.h"
 #include "browser/browser.h"
+#include "browser/card_delegate.h"
+#include "browser/card_geometry.h"
 #include "browser/preview_label.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void activation_by_kind();
     void selected_images_in_row_order();
     void backspace_only_in_grid();
+    void card_painting();
 
 private:
     QString make_dir(const QString& rel);
@@ -438,6 +442,65 @@ void TestBrowser::backspace_only_in_grid() {
     QCOMPARE(b.folder, sub);
     QTest::keyClick(b.addr, Qt::Key_Up, Qt::AltModifier);
     QCOMPARE(b.folder, parent);
+}
+
+namespace {
+
+// One card painted by the grid's delegate into a 154 x 148 image, as at thumb 120.
+QImage paint_card(Browser& b, int row, QStyle::State state = QStyle::State_Enabled) {
+    QImage out(154, 148, QImage::Format_ARGB32);
+    out.fill(Qt::black);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 154, 148);
+    option.state = state;
+    option.font = b.grid->font();
+    QPainter p(&out);
+    b.grid->itemDelegate()->paint(&p, option, b.grid->model()->index(row, 0));
+    return out;
+}
+
+QString colour_at(const QImage& im, QPointF at) {
+    return QColor(im.pixel(at.toPoint())).name();
+}
+
+} // namespace
+
+void TestBrowser::card_painting() {
+    const QString dir = make_dir("paint");
+    const QString sub = make_dir("paint/folder");
+    test::write_image(sub, "inside.png", QSize(200, 100), Qt::blue);
+    test::write_image(dir, "small.png", QSize(40, 30), Qt::red);
+    test::write_bytes(dir, "zz.jpg", "not a picture");
+    Browser b;
+    b.navigate(dir);
+    QTRY_VERIFY(!b._timer->isActive());
+    // Rows: .., folder, small.png, zz.jpg.
+    const QRectF r = card_rect(QRectF(0, 0, 154, 148));
+    const QRectF a = thumb_area(r, 120);
+
+    const QImage plain = paint_card(b, 3);
+    QCOMPARE(colour_at(plain, QPointF(r.left() + 4, r.bottom() - 4)), QStringLiteral("#f5f5f5"));
+    QCOMPARE(colour_at(plain, a.center()), QStringLiteral("#e6e6e6"));
+    QCOMPARE(colour_at(plain, QPointF(a.left() + 5, a.center().y())), QStringLiteral("#f5f5f5"));
+    const QRectF badge = badge_rect(r, 10);
+    QCOMPARE(colour_at(plain, badge.topLeft() + QPointF(2, 2)), QStringLiteral("#ffffff"));
+
+    // A 40 x 30 picture is enlarged to the area's width, 120 x 90, with a grey frame.
+    const QImage small = paint_card(b, 2, QStyle::State_Enabled | QStyle::State_Selected);
+    QCOMPARE(colour_at(small, QPointF(r.left() + 4, r.bottom() - 4)), QStringLiteral("#e1eaff"));
+    QCOMPARE(colour_at(small, QPointF(a.left() + 3, a.center().y())), QStringLiteral("#ff0000"));
+    QCOMPARE(colour_at(small, QPointF(a.center().x(), a.top() + 1)), QStringLiteral("#e1eaff"));
+
+    const QImage hovered = paint_card(b, 0, QStyle::State_Enabled | QStyle::State_MouseOver);
+    QCOMPARE(colour_at(hovered, QPointF(r.left() + 4, r.bottom() - 4)), QStringLiteral("#eef3ff"));
+
+    // The folder drawing: yellow tab, white paper, the folder's picture inside.
+    const QImage folder = paint_card(b, 1);
+    const FolderShape s = folder_shape(a);
+    QCOMPARE(colour_at(folder, s.tab.topLeft() + QPointF(5, 2)), QStringLiteral("#e9b93a"));
+    QCOMPARE(colour_at(folder, s.paper.topLeft() + QPointF(1, 20)), QStringLiteral("#ffffff"));
+    QCOMPARE(colour_at(folder, s.picture.center() - QPointF(0, 10)), QStringLiteral("#0000ff"));
+    QVERIFY(colour_at(folder, s.flap.center()) != QStringLiteral("#0000ff"));
 }
 
 GLIMRA_TEST_MAIN(TestBrowser)
