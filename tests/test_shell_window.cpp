@@ -4,17 +4,21 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/texts.h"
+#include "branding/icons.h"
 #include "browser/browser.h"
 #include "viewer/image_view.h"
+#include "viewer/paths.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -249,59 +253,78 @@ void TestShellWindow::actions_data() {
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<bool>("checkable");
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<QString>("fallback");
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<bool>("plain");
+    auto u = [](char16_t c) { return QString(QChar(c)); };
     QTest::newRow("open") << "a_open"
                           << "열기"
                           << "Ctrl+O"
-                          << "열기 (Ctrl+O)" << false;
+                          << "열기 (Ctrl+O)" << false << u(0xE838) << "열" << false << false;
     QTest::newRow("list") << "a_list"
                           << "목록보기"
                           << "Ctrl+L"
-                          << "목록보기 (Ctrl+L)" << true;
+                          << "목록보기 (Ctrl+L)" << true << u(0xE8A9) << "목" << false << false;
     QTest::newRow("slide") << "a_slide"
                            << "연속보기"
                            << "F5"
-                           << "연속보기 (F5)" << true;
+                           << "연속보기 (F5)" << true << u(0xE768) << "연" << false << false;
     QTest::newRow("rotate left") << "a_rotl"
                                  << "-90° 회전"
                                  << "Ctrl+Left"
-                                 << "-90° 회전 (Ctrl+Left)" << false;
+                                 << "-90° 회전 (Ctrl+Left)" << false << u(0xE7AD) << "-" << true
+                                 << false;
+    QTest::newRow("rotate right") << "a_rotr"
+                                  << "90° 회전"
+                                  << "Ctrl+Right"
+                                  << "90° 회전 (Ctrl+Right)" << false << u(0xE7AD) << "9" << false
+                                  << false;
     QTest::newRow("delete") << "a_del"
                             << "삭제"
                             << "Del"
-                            << "삭제 (Del)" << false;
+                            << "삭제 (Del)" << false << u(0xE74D) << "삭" << false << false;
     QTest::newRow("edit") << "a_edit"
                           << "편집하기"
                           << "Ctrl+E"
-                          << "편집하기 (Ctrl+E)" << true;
+                          << "편집하기 (Ctrl+E)" << true << u(0xE70F) << "편" << false << false;
     QTest::newRow("capture") << "a_capture"
                              << "캡처하기"
                              << "Ctrl+Shift+C"
-                             << "캡처하기 (Ctrl+Shift+C)" << false;
+                             << "캡처하기 (Ctrl+Shift+C)" << false << u(0xE722) << "캡" << false
+                             << false;
+    QTest::newRow("mosaic") << "a_mosaic"
+                            << "모자이크"
+                            << "Ctrl+M"
+                            << "모자이크 (Ctrl+M)" << false << u(0xE8B3) << u(0x25A6) << false
+                            << false;
     QTest::newRow("save as") << "a_saveas"
                              << "다른 이름 저장"
                              << "Ctrl+Shift+S"
-                             << "다른 이름 저장 (Ctrl+Shift+S)" << false;
+                             << "다른 이름 저장 (Ctrl+Shift+S)" << false << u(0xE792) << "다"
+                             << false << false;
     // Without a shortcut Qt shows the text itself.
     QTest::newRow("zoom out") << "a_zout"
                               << "축소"
                               << ""
-                              << "축소" << false;
+                              << "축소" << false << u(0xE71F) << "축" << false << false;
     QTest::newRow("zoom in") << "a_zin"
                              << "확대"
                              << ""
-                             << "확대" << false;
+                             << "확대" << false << u(0xE8A3) << "확" << false << false;
     QTest::newRow("actual size") << "a_actual"
                                  << "원본크기"
                                  << ""
-                                 << "원본크기" << false;
+                                 << "원본크기" << false << "1:1"
+                                 << "원" << false << true;
     QTest::newRow("fit") << "a_fit"
                          << "창 맞춤"
                          << ""
-                         << "창 맞춤" << false;
+                         << "창 맞춤" << false << u(0xE9A6) << u(0x25A3) << false << false;
     QTest::newRow("end editing") << "a_edit_close"
                                  << "편집 종료"
                                  << ""
-                                 << "편집 종료" << false;
+                                 << "편집 종료" << false << u(0xE711) << "편" << false << false;
 }
 
 void TestShellWindow::actions() {
@@ -310,13 +333,19 @@ void TestShellWindow::actions() {
     QFETCH(QString, shortcut);
     QFETCH(QString, tooltip);
     QFETCH(bool, checkable);
+    QFETCH(QString, glyph);
+    QFETCH(QString, fallback);
+    QFETCH(bool, mirror);
+    QFETCH(bool, plain);
     QAction* a = toolbar_actions(*w).value(member);
     QVERIFY(a);
     QCOMPARE(a->text(), text);
     QCOMPARE(a->toolTip(), tooltip);
     QCOMPARE(a->isCheckable(), checkable);
+    QVERIFY(!a->isChecked());
     QCOMPARE(a->parent(), w.get());
-    QVERIFY(!a->icon().isNull());
+    QCOMPARE(a->icon().pixmap(64, 64).toImage(),
+             glyph_pixmap(glyph, fallback, mirror, plain).toImage());
     // Added to the window so the shortcut works while the toolbars are hidden.
     QVERIFY(w->actions().contains(a));
     QCOMPARE(a->shortcutContext(), Qt::WindowShortcut);
@@ -603,6 +632,7 @@ void TestShellWindow::list_mode() {
 
     // The command passes its new check state; list mode leaves edit mode
     // without dropping the edits.
+    QSignalSpy status(w->browser, &Browser::statusChanged);
     w->a_list->trigger();
     QCOMPARE(w->stack->currentIndex(), 1);
     QVERIFY(w->a_list->isChecked());
@@ -610,7 +640,15 @@ void TestShellWindow::list_mode() {
     QVERIFY(!w->view->edit_mode);
     QVERIFY(w->edit_tb->isHidden());
     QVERIFY(w->modified);
-    QVERIFY(w->browser->isAncestorOf(w->focusWidget()) || w->focusWidget() == w->browser);
+    // The browser shows the open folder with the current image selected, the
+    // grid has the keys, and the first three fields carry the browser's texts.
+    QVERIFY(paths_equal_folded(w->browser->folder, w->folder));
+    QCOMPARE(w->browser->current_path(), paths[1]);
+    QCOMPARE(QApplication::focusWidget(), w->browser->grid);
+    QVERIFY(!status.isEmpty());
+    QCOMPARE(w->lbl_index->text(), status.last().at(0).toString());
+    QCOMPARE(w->lbl_dims->text(), status.last().at(1).toString());
+    QCOMPARE(w->lbl_size->text(), status.last().at(2).toString());
 
     // Asking again keeps list mode.
     w->toggle_list(true);
@@ -620,14 +658,19 @@ void TestShellWindow::list_mode() {
     QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(w->stack->currentIndex(), 0);
     QVERIFY(!w->a_list->isChecked());
-    QCOMPARE(w->focusWidget(), w.get());
+    QCOMPARE(QApplication::focusWidget(), w.get());
     QCOMPARE(w->lbl_index->text(), QStringLiteral("2 / 2"));
 
-    // With nothing open the switch works as well, both ways.
+    // With nothing open, list mode shows the Pictures folder.
     w->_clear_image();
+    w->files.clear();
     w->folder.clear();
     w->toggle_list();
     QCOMPARE(w->stack->currentIndex(), 1);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QVERIFY(!pictures.isEmpty());
+    QVERIFY2(paths_equal_folded(w->browser->folder, normalize_path(pictures)),
+             qPrintable(w->browser->folder));
     w->toggle_list();
     QCOMPARE(w->stack->currentIndex(), 0);
     QVERIFY(!w->a_list->isChecked());
@@ -978,6 +1021,12 @@ void TestShellWindow::drops() {
     QVERIFY(r.entered);
     QCOMPARE(w->stack->currentIndex(), 1);
     QCOMPARE(QDir::fromNativeSeparators(w->folder), sub);
+    // The card grid lets a dropped file through to the window too.
+    QMimeData one;
+    one.setUrls({QUrl::fromLocalFile(paths[0])});
+    r = drag_and_drop(w->browser->grid->viewport(), one);
+    QVERIFY(r.entered);
+    QCOMPARE(w->current_path(), paths[0]);
 
     // A drag without URLs is refused.
     QMimeData text;
