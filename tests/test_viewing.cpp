@@ -16,6 +16,10 @@
 #include <QTimer>
 #include <QtEndian>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace glimra;
 
 namespace {
@@ -93,6 +97,7 @@ private Q_SLOTS:
     void unlistable_folder_warns();
     void step_wraps_and_load_clamps();
     void corrupt_file_reports_and_moves_on();
+    void fifo_is_not_decoded();
     void animation_plays();
     void large_photo_opens_absurd_header_refused();
     void start_up_helpers();
@@ -242,6 +247,21 @@ void TestViewing::corrupt_file_reports_and_moves_on() {
     w->step(1);
     QCOMPARE(w->index, 0);
     QVERIFY(!w->image.isNull());
+}
+
+void TestViewing::fifo_is_not_decoded() {
+#ifdef Q_OS_UNIX
+    test::write_image(dir->path(), QStringLiteral("a.png"));
+    const QString fifo = QDir(dir->path()).filePath(QStringLiteral("b.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Would block forever inside the decoder if it were opened.
+    w->open_path(QDir::toNativeSeparators(fifo));
+    QCOMPARE(w->index, 1);
+    QVERIFY(w->image.isNull());
+    QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("열 수 없음: ")));
+#else
+    QSKIP("no FIFOs here");
+#endif
 }
 
 void TestViewing::animation_plays() {

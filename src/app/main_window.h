@@ -138,6 +138,8 @@ public:
     void _clear_image(bool keep_files = false);
     void _stop_movie();
     void _on_movie_frame(int frame);
+    // The failure branch of load_index: empty canvas, index kept, status message.
+    void _show_unreadable(const QString& error);
 
     // Edit mode, undo and saving.
     void toggle_edit(std::optional<bool> on = std::nullopt);

@@ -7,6 +7,7 @@
 #include "viewer/paths.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -154,6 +155,13 @@ void MainWindow::load_index(int i, bool force) {
     undo_stack.clear();
     modified = false;
 
+    // Opening a FIFO or device to decode it would block the window for good, so
+    // only regular files and folders (which fail at once) reach the reader.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        _show_unreadable(QCoreApplication::translate("QImageReader", "Unable to read image data"));
+        return;
+    }
     QImageReader reader(path);
     reader.setAutoTransform(true);
     if (reader.supportsAnimation() && reader.imageCount() > 1) {
@@ -166,15 +174,18 @@ void MainWindow::load_index(int i, bool force) {
     } else {
         const QImage decoded = reader.read();
         if (decoded.isNull()) {
-            _clear_image(true);
-            statusBar()->showMessage(QStringLiteral("열 수 없음: %1").arg(reader.errorString()),
-                                     4000);
-            _update_ui();
+            _show_unreadable(reader.errorString());
             return;
         }
         image = decoded;
         view->set_pixmap(QPixmap::fromImage(image));
     }
+    _update_ui();
+}
+
+void MainWindow::_show_unreadable(const QString& error) {
+    _clear_image(true);
+    statusBar()->showMessage(QStringLiteral("열 수 없음: %1").arg(error), 4000);
     _update_ui();
 }
 
