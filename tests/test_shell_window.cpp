@@ -816,9 +816,14 @@ void TestShellWindow::shortcuts_everywhere_and_only_when_enabled() {
     QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(w->stack->currentIndex(), 1);
     QVERIFY(w->isFullScreen());
-    QSignalSpy renamed(w->a_rename, &QAction::triggered);
-    QTest::keyClick(w.get(), Qt::Key_F2);
-    QCOMPARE(renamed.size(), 1);
+    // The card grid has the keys now; the window's shortcuts still reach it.
+    QCOMPARE(QApplication::focusWidget(), w->browser->grid);
+    QTest::keyClick(w->browser->grid, Qt::Key_F11);
+    QVERIFY(!w->isFullScreen());
+    QCOMPARE(w->stack->currentIndex(), 1);
+    // Escape from the grid leaves list mode.
+    QTest::keyClick(w->browser->grid, Qt::Key_Escape);
+    QCOMPARE(w->stack->currentIndex(), 0);
 }
 
 void TestShellWindow::escape_priority() {
