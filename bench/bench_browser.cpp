@@ -187,13 +187,3 @@ BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadThumb)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_BareScaledRead)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_LoaderLongestPause)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    configure_image_reader();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

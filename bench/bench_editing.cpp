@@ -93,13 +93,3 @@ BENCHMARK(BM_SaveBare)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SaveSafe)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SaveBare)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SaveSafe)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    configure_image_reader();
-    photo();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

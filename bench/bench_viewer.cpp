@@ -100,13 +100,3 @@ BENCHMARK(BM_SortNatural)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortPlainCompare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_BareReaderRead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    configure_image_reader();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

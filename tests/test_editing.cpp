@@ -18,11 +18,6 @@
 
 #include <functional>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 using namespace glimra;
 
 namespace {
@@ -448,17 +443,13 @@ void TestEditing::failed_in_place_write_keeps_original() {
     w->transform_image(QTransform::fromScale(-1, 1));
     const QImage edited = w->image;
 
-    rlimit old{};
-    QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
-    rlimit small = old;
-    small.rlim_cur = 8192;
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
     bool saved = true;
     ModalAnswerer answerer(QMessageBox::Ok);
-    { saved = w->save(); }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
+    {
+        const test::FileSizeLimit limit(8192);
+        QVERIFY(limit.active());
+        saved = w->save();
+    }
 
     QVERIFY(!saved);
     QCOMPARE(answerer.box_titles, QStringList{QStringLiteral("저장")});

@@ -7,11 +7,6 @@
 #include <QFile>
 #include <QImageReader>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 using namespace glimra;
 
 namespace {
@@ -260,15 +255,12 @@ void TestEditingRules::interrupted_write_keeps_original() {
         for (int x = 0; x < noisy.width(); ++x)
             noisy.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 256, (x * y) % 256, y % 256));
 
-    rlimit old{};
-    QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
-    rlimit small = old;
-    small.rlim_cur = 8192;
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const bool written = write_image_file(noisy, path);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
+    bool written = true;
+    {
+        const test::FileSizeLimit limit(8192);
+        QVERIFY(limit.active());
+        written = write_image_file(noisy, path);
+    }
 
     QVERIFY(!written);
     QVERIFY(f.open(QIODevice::ReadOnly));

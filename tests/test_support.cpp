@@ -5,6 +5,8 @@
 #include <QImage>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -45,5 +47,27 @@ bool running_as_root() {
     return false;
 #endif
 }
+
+#ifdef Q_OS_UNIX
+FileSizeLimit::FileSizeLimit(qint64 bytes) {
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_FSIZE, &lim) != 0)
+        return;
+    _old_cur = qint64(lim.rlim_cur);
+    // Without this the kernel's SIGXFSZ would end the test instead of failing the write.
+    _old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    lim.rlim_cur = rlim_t(bytes);
+    _active = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit lim{};
+    if (_active && ::getrlimit(RLIMIT_FSIZE, &lim) == 0) {
+        lim.rlim_cur = rlim_t(_old_cur);
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    std::signal(SIGXFSZ, _old_handler);
+}
+#endif
 
 } // namespace glimra::test

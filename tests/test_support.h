@@ -22,6 +22,23 @@ QString write_bytes(const QString& dir, const QString& name, const QByteArray& b
 
 bool running_as_root();
 
+#ifdef Q_OS_UNIX
+// While alive, writes past `bytes` fail as on a full disk, for root as well.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool active() const { return _active; }
+
+private:
+    bool _active = false;
+    qint64 _old_cur = 0;
+    void (*_old_handler)(int) = nullptr;
+};
+#endif
+
 } // namespace glimra::test
 
 #define GLIMRA_TEST_MAIN(TestClass)                                                                \
