@@ -8,7 +8,7 @@ packages=(
   ca-certificates fonts-nanum
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xauth xdotool x11-utils dbus dbus-x11 openbox imagemagick libbenchmark-dev)
+  packages+=(xvfb xauth xdotool x11-utils dbus dbus-x11 openbox imagemagick libbenchmark-dev clang-format)
 fi
 
 missing=()
