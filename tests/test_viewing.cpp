@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMovie>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -62,8 +63,8 @@ QByteArray png_chunk(const char* type, const QByteArray& body) {
     return out + crc;
 }
 
-// A black RGB PNG of the given size; with pixels=false only the header, as a
-// file that declares a size but cannot be decoded.
+// A black RGB PNG of the given size; with pixels=false only its first row, as a
+// file that declares a size, gets as far as allocating it, and then runs short.
 QByteArray make_png(quint32 w, quint32 h, bool pixels) {
     QByteArray ihdr(13, 0);
     qToBigEndian<quint32>(w, ihdr.data());
@@ -72,10 +73,8 @@ QByteArray make_png(quint32 w, quint32 h, bool pixels) {
     ihdr[9] = 2; // RGB
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     png += png_chunk("IHDR", ihdr);
-    if (pixels) {
-        const QByteArray raw(qsizetype(h) * (1 + 3 * qsizetype(w)), 0);
-        png += png_chunk("IDAT", qCompress(raw, 9).mid(4)); // drop qCompress's length prefix
-    }
+    const QByteArray raw((pixels ? qsizetype(h) : 1) * (1 + 3 * qsizetype(w)), 0);
+    png += png_chunk("IDAT", qCompress(raw, 9).mid(4)); // drop qCompress's length prefix
     return png + png_chunk("IEND", {});
 }
 
@@ -292,6 +291,9 @@ void TestViewing::large_photo_opens_absurd_header_refused() {
 
     const QString absurd =
         test::write_bytes(dir->path(), QStringLiteral("huge.png"), make_png(60000, 60000, false));
+    // Refused by the limit before any pixel memory is taken, not by the short data.
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("exceeds the current allocation limit")));
     w->open_path(absurd);
     QCOMPARE(w->current_path(), absurd);
     QVERIFY(w->image.isNull());
