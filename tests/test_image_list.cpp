@@ -10,6 +10,7 @@ private Q_SLOTS:
     void supported_set();
     void is_image_data();
     void is_image();
+    void open_dialog_filter_text();
 };
 
 void TestImageList::supported_set() {
@@ -38,6 +39,11 @@ void TestImageList::is_image() {
     QFETCH(QString, path);
     QFETCH(bool, expected);
     QCOMPARE(glimra::is_image(path), expected);
+}
+
+void TestImageList::open_dialog_filter_text() {
+    QCOMPARE(open_dialog_filter({".png", ".bmp", ".jpg", ".jfif"}),
+             QStringLiteral("이미지 (*.bmp *.jfif *.jpg *.png);;모든 파일 (*)"));
 }
 
 GLIMRA_TEST_MAIN(TestImageList)

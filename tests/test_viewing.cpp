@@ -2,12 +2,14 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "viewer/image_list.h"
 #include "viewer/image_view.h"
 #include "viewer/paths.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMovie>
@@ -39,6 +41,29 @@ void close_next_message_box(QString* text) {
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                 *text = box->text();
                 box->accept();
+            }
+    });
+}
+
+struct DialogSeen {
+    QString title, directory;
+    QStringList filters;
+};
+
+// Answers the next file dialog: chooses `choice`, or cancels when it is empty.
+void answer_next_file_dialog(DialogSeen* seen, const QString& choice) {
+    QTimer::singleShot(0, [seen, choice] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                *seen = {d->windowTitle(), QDir::toNativeSeparators(d->directory().absolutePath()),
+                         d->nameFilters()};
+                if (choice.isEmpty()) {
+                    d->reject();
+                } else {
+                    d->selectFile(choice);
+                    // QFileDialog::accept, reached through QDialog's public slot.
+                    static_cast<QDialog*>(d)->accept();
+                }
             }
     });
 }
@@ -93,6 +118,7 @@ private Q_SLOTS:
     void unsupported_file_in_folder_without_images();
     void folder_opens_list_mode();
     void missing_path_does_nothing();
+    void open_dialogs();
     void unlistable_folder_warns();
     void step_wraps_and_load_clamps();
     void corrupt_file_reports_and_moves_on();
@@ -192,6 +218,31 @@ void TestViewing::missing_path_does_nothing() {
     w->open_path(QDir(dir->path()).filePath(QStringLiteral("gone.png")));
     QCOMPARE(w->files, before);
     QCOMPARE(w->index, 0);
+}
+
+void TestViewing::open_dialogs() {
+    const QString a = test::write_image(dir->path(), QStringLiteral("a.png"));
+    const QString b = test::write_image(dir->path(), QStringLiteral("b.png"));
+    w->open_path(a);
+    DialogSeen seen;
+    answer_next_file_dialog(&seen, QString());
+    w->open_dialog();
+    QCOMPARE(seen.title, QStringLiteral("이미지 열기"));
+    QCOMPARE(seen.directory, w->folder);
+    QCOMPARE(seen.filters, open_dialog_filter(SUPPORTED()).split(QStringLiteral(";;")));
+    QCOMPARE(w->current_path(), a); // cancelled: nothing changes
+
+    answer_next_file_dialog(&seen, b);
+    w->open_dialog();
+    QCOMPARE(w->current_path(), b);
+    QCOMPARE(w->stack->currentIndex(), 0);
+
+    seen = {};
+    answer_next_file_dialog(&seen, dir->path());
+    w->open_folder_dialog();
+    QCOMPARE(seen.title, QStringLiteral("폴더 열기"));
+    QCOMPARE(seen.directory, w->folder);
+    QCOMPARE(w->stack->currentIndex(), 1);
 }
 
 void TestViewing::unlistable_folder_warns() {
