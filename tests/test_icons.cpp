@@ -1,6 +1,11 @@
 #include "test_support.h"
 
+#include "app/main_window.h"
 #include "branding/icons.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace glimra;
 
@@ -16,6 +21,7 @@ private Q_SLOTS:
     void glyph_fallback_without_icon_font();
     void glyph_mirror();
     void icon_font_cache_holds();
+    void about_box();
 };
 
 void TestIcons::logo_transparent_outside_square_data() {
@@ -130,6 +136,33 @@ void TestIcons::icon_font_cache_holds() {
     QVERIFY(found.isEmpty() || found == QLatin1String("Segoe Fluent Icons") ||
             found == QLatin1String("Segoe MDL2 Assets"));
     QCOMPARE(icon_font(), found);
+}
+
+void TestIcons::about_box() {
+    MainWindow w;
+    QString title, text;
+    Qt::TextFormat format = Qt::AutoText;
+    QSize icon;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                title = box->windowTitle();
+                text = box->text();
+                format = box->textFormat();
+                icon = box->iconPixmap().size();
+                for (QAbstractButton* b : box->buttons())
+                    buttons << QString::number(box->standardButton(b));
+                box->accept();
+            }
+    });
+    w.show_about();
+    QCOMPARE(title, QStringLiteral("Tavrik Glimra 정보"));
+    QCOMPARE(text, QStringLiteral("<b style='font-size:15pt'>Tavrik Glimra</b> &nbsp;v1.0.0<br>"
+                                  "Tavrik Snapra 패밀리 이미지 뷰어"));
+    QCOMPARE(format, Qt::RichText);
+    QCOMPARE(icon, QSize(80, 80));
+    QCOMPARE(buttons, QStringList{QString::number(QMessageBox::Ok)});
 }
 
 GLIMRA_TEST_MAIN(TestIcons)
