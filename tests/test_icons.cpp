@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "app/main_window.h"
+#include "app/settings.h"
 #include "branding/icons.h"
 
 #include <QMessageBox>
@@ -158,8 +159,9 @@ void TestIcons::about_box() {
     });
     w.show_about();
     QCOMPARE(title, QStringLiteral("Tavrik Glimra 정보"));
-    QCOMPARE(text, QStringLiteral("<b style='font-size:15pt'>Tavrik Glimra</b> &nbsp;v1.0.0<br>"
-                                  "Tavrik Snapra 패밀리 이미지 뷰어"));
+    QCOMPARE(text, QStringLiteral("<b style='font-size:15pt'>Tavrik Glimra</b> &nbsp;v%1<br>"
+                                  "Tavrik Snapra 패밀리 이미지 뷰어")
+                       .arg(QString::fromLatin1(APP_VERSION)));
     QCOMPARE(format, Qt::RichText);
     QCOMPARE(icon, QSize(80, 80));
     QCOMPARE(buttons, QStringList{QString::number(QMessageBox::Ok)});
