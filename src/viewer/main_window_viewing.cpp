@@ -43,7 +43,11 @@ QString listing_error(const QString& folder, int code) {
 Listing list_folder(const QString& folder) {
     Listing out;
 #ifdef Q_OS_WIN
-    const QString pattern = QDir::toNativeSeparators(folder) + QStringLiteral("\\*");
+    // A drive root already ends in its separator ("C:\\").
+    QString pattern = QDir::toNativeSeparators(folder);
+    if (!pattern.endsWith(QLatin1Char('\\')))
+        pattern += QLatin1Char('\\');
+    pattern += QLatin1Char('*');
     WIN32_FIND_DATAW data;
     HANDLE h = ::FindFirstFileW(reinterpret_cast<const wchar_t*>(pattern.utf16()), &data);
     if (h == INVALID_HANDLE_VALUE) {
