@@ -54,6 +54,7 @@ private Q_SLOTS:
     void construction();
     void history_drops_forward_entries();
     void back_selects_folder_left_forward_row_zero();
+    void back_to_vanished_folder();
     void go_up_is_recorded();
     void address_field_clean_up();
     void missing_path_restores_address();
@@ -148,6 +149,32 @@ void TestBrowser::back_selects_folder_left_forward_row_zero() {
     QCOMPARE(b.folder, sub);
     QCOMPARE(b.grid->currentRow(), 0);
     QCOMPARE(kind_at(b, 0), QStringLiteral("up"));
+}
+
+void TestBrowser::back_to_vanished_folder() {
+    const QString a = make_dir("gone/A"), bb = make_dir("gone/B"), c = make_dir("gone/C");
+    Browser b;
+    b.navigate(a);
+    b.navigate(bb);
+    b.navigate(c);
+    const int rows = b.grid->count();
+    QVERIFY(QDir(bb).removeRecursively());
+    // The position moves first; the shown folder, grid and buttons stay.
+    b.back();
+    QCOMPARE(b.hpos, 1);
+    QCOMPARE(b.folder, c);
+    QCOMPARE(b.addr->text(), c);
+    QCOMPARE(b.grid->count(), rows);
+    QVERIFY(!b.b_fwd->isEnabled());
+    b.back();
+    QCOMPARE(b.folder, a);
+    QCOMPARE(b.hpos, 0);
+    b.forward();
+    QCOMPARE(b.folder, a);
+    QCOMPARE(b.hpos, 1);
+    b.forward();
+    QCOMPARE(b.folder, c);
+    QCOMPARE(b.history, QStringList({a, bb, c}));
 }
 
 void TestBrowser::go_up_is_recorded() {

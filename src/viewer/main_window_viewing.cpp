@@ -43,7 +43,7 @@ QString listing_error(const QString& folder, int code) {
 Listing list_folder(const QString& folder) {
     Listing out;
 #ifdef Q_OS_WIN
-    // A drive root already ends in its separator ("C:\\").
+    // A drive root already ends in its separator (C:\ for example).
     QString pattern = QDir::toNativeSeparators(folder);
     if (!pattern.endsWith(QLatin1Char('\\')))
         pattern += QLatin1Char('\\');
