@@ -166,14 +166,14 @@ void TestBrowser::back_to_vanished_folder() {
     QCOMPARE(b.addr->text(), c);
     QCOMPARE(b.grid->count(), rows);
     QVERIFY(!b.b_fwd->isEnabled());
+    // Forward returns to the folder shown; a further back continues past the gap.
+    b.forward();
+    QCOMPARE(b.hpos, 2);
+    QCOMPARE(b.folder, c);
+    b.back();
     b.back();
     QCOMPARE(b.folder, a);
     QCOMPARE(b.hpos, 0);
-    b.forward();
-    QCOMPARE(b.folder, a);
-    QCOMPARE(b.hpos, 1);
-    b.forward();
-    QCOMPARE(b.folder, c);
     QCOMPARE(b.history, QStringList({a, bb, c}));
 }
 
