@@ -124,6 +124,8 @@ private Q_SLOTS:
     void confirm_discard_data();
     void confirm_discard();
     void open_path_asks_first();
+    void question_save_goes_through_save_as_data();
+    void question_save_goes_through_save_as();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -570,6 +572,46 @@ void TestEditing::open_path_asks_first() {
     QCOMPARE(w->current_path(), b);
     QVERIFY(!w->modified);
     QCOMPARE(QImage(a).pixelColor(40, 30).red(), QImage(a).pixelColor(40, 30).green());
+}
+
+void TestEditing::question_save_goes_through_save_as_data() {
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("written") << true;
+    QTest::newRow("dialog cancelled") << false;
+}
+
+void TestEditing::question_save_goes_through_save_as() {
+    QFETCH(bool, chosen);
+    const QString gif = normalize_path(QDir(dir->path()).absoluteFilePath(QStringLiteral("a.gif")));
+    QVERIFY(QFile::copy(QStringLiteral(GLIMRA_TEST_DATA "/edit_three_frames.gif"), gif));
+    const QByteArray before = bytes_of(gif);
+    const QString b = write_gradient(dir->path(), QStringLiteral("b.png"));
+    QDir(dir->path()).mkdir(QStringLiteral("other"));
+    const QString target =
+        normalize_path(QDir(dir->filePath(QStringLiteral("other"))).absoluteFilePath("new.png"));
+    w->open_path(gif);
+    w->grayscale();
+
+    {
+        ModalAnswerer answerer(QMessageBox::Save, chosen ? target : QString());
+        w->open_path(b);
+        QCOMPARE(answerer.box_texts, QStringList{QStringLiteral("변경 내용을 저장할까요?")});
+        QCOMPARE(answerer.dialog_captions, QStringList{QStringLiteral("다른 이름으로 저장")});
+    }
+    QCOMPARE(bytes_of(gif), before);
+    QCOMPARE(QFile::exists(target), chosen);
+    if (chosen) {
+        // The written file was opened inside the question; the open that
+        // asked then goes on.
+        QCOMPARE(QImage(target).format(), QImage::Format_Grayscale8);
+        QCOMPARE(w->current_path(), b);
+        QVERIFY(!w->modified);
+        QVERIFY(w->undo_stack.isEmpty());
+    } else {
+        QCOMPARE(w->current_path(), gif);
+        QVERIFY(w->modified);
+        QCOMPARE(w->undo_stack.size(), 1);
+    }
 }
 
 GLIMRA_TEST_MAIN(TestEditing)
