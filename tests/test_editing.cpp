@@ -126,6 +126,8 @@ private Q_SLOTS:
     void open_path_asks_first();
     void question_save_goes_through_save_as_data();
     void question_save_goes_through_save_as();
+    void question_save_as_ends_the_step();
+    void slideshow_waits_for_the_question();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -612,6 +614,60 @@ void TestEditing::question_save_goes_through_save_as() {
         QVERIFY(w->modified);
         QCOMPARE(w->undo_stack.size(), 1);
     }
+}
+
+void TestEditing::question_save_as_ends_the_step() {
+    const QString gif = normalize_path(QDir(dir->path()).absoluteFilePath(QStringLiteral("a.gif")));
+    QVERIFY(QFile::copy(QStringLiteral(GLIMRA_TEST_DATA "/edit_three_frames.gif"), gif));
+    write_gradient(dir->path(), QStringLiteral("b.png"));
+    const QString other = dir->filePath(QStringLiteral("other"));
+    QDir().mkdir(other);
+    write_gradient(other, QStringLiteral("x1.png"));
+    write_gradient(other, QStringLiteral("x2.png"));
+    const QString target = normalize_path(QDir(other).absoluteFilePath(QStringLiteral("new.png")));
+    w->open_path(gif);
+    w->grayscale();
+    {
+        ModalAnswerer answerer(QMessageBox::Save, target);
+        w->step(1);
+        QCOMPARE(answerer.dialog_captions, QStringList{QStringLiteral("다른 이름으로 저장")});
+    }
+    // The step was meant for the old folder's list; the written file stays shown
+    // rather than whatever stands at the old position in the new list.
+    QCOMPARE(w->current_path(), target);
+    QVERIFY(!w->modified);
+}
+
+void TestEditing::slideshow_waits_for_the_question() {
+    for (const char* n : {"a.png", "b.png", "c.png"})
+        write_gradient(dir->path(), QString::fromLatin1(n));
+    w->open_path(QDir(dir->path()).absoluteFilePath(QStringLiteral("a.png")));
+    w->grayscale();
+    w->slide_timer->setInterval(1);
+    w->slide_timer->start();
+
+    // Watch the question for a while with the slideshow ticking underneath,
+    // then keep the edits.
+    int most_boxes = 0, polls = 0;
+    QTimer watcher;
+    watcher.setInterval(2);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        int boxes = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            boxes += qobject_cast<QMessageBox*>(top) && top->isVisible();
+        most_boxes = std::max(most_boxes, boxes);
+        if (++polls == 40)
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Cancel)->click();
+    });
+    watcher.start();
+    QTRY_VERIFY(!w->slide_timer->isActive());
+    watcher.stop();
+    QCOMPARE(most_boxes, 1);
+    QVERIFY(polls >= 40);
+    QVERIFY(!w->a_slide->isChecked());
+    QCOMPARE(w->index, 0);
+    QVERIFY(w->modified);
 }
 
 GLIMRA_TEST_MAIN(TestEditing)

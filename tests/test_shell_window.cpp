@@ -464,6 +464,8 @@ void TestShellWindow::enabled_state() {
             QVERIFY(l->isHidden());
         return;
     }
+    // A temporary message (the undecodable file's) covers the zoom until it ends.
+    w->statusBar()->clearMessage();
     for (QLabel* l : {w->lbl_zoom, w->lbl_pos, w->swatch, w->lbl_rgb})
         QVERIFY(!l->isHidden());
     QCOMPARE(w->lbl_index->text(), index_text);
@@ -618,6 +620,19 @@ void TestShellWindow::browser_status_only_in_list_mode() {
         QVERIFY(!l->isHidden());
     w->statusBar()->showMessage(QStringLiteral("잠깐"), 3000);
     QVERIFY(w->lbl_zoom->isHidden());
+    w->statusBar()->clearMessage();
+    QVERIFY(!w->lbl_zoom->isHidden());
+
+    // Refreshing during a message leaves the message uncovered, in view mode
+    // and on the way back from list mode, and the zoom returns when it ends.
+    w->statusBar()->showMessage(QStringLiteral("잠깐"), 3000);
+    w->_update_ui();
+    QVERIFY(w->lbl_zoom->isHidden());
+    w->toggle_list(true);
+    w->statusBar()->showMessage(QStringLiteral("잠깐"), 3000);
+    w->toggle_list(false);
+    QVERIFY(w->lbl_zoom->isHidden());
+    QVERIFY(!w->lbl_pos->isHidden());
     w->statusBar()->clearMessage();
     QVERIFY(!w->lbl_zoom->isHidden());
 }

@@ -114,6 +114,8 @@ private Q_SLOTS:
     void opens_file_in_natural_order();
     void exact_name_wins_over_folded();
     void find_path_fallback();
+    void normalize_data();
+    void normalize();
     void unsupported_file_shows_first_image();
     void unsupported_file_in_folder_without_images();
     void folder_opens_list_mode();
@@ -177,6 +179,39 @@ void TestViewing::find_path_fallback() {
     QCOMPARE(find_path(listing, "C:\\Pics\\PHOTO.jpg"), 2); // exact first
     QCOMPARE(find_path(listing, "c:/pics/Photo.JPG"), 1);   // folded fallback
     QCOMPARE(find_path(listing, "C:\\Pics\\missing.png"), -1);
+}
+
+void TestViewing::normalize_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    const auto n = [](const char* p) { return QDir::toNativeSeparators(QString::fromLatin1(p)); };
+#ifdef Q_OS_WIN
+    QTest::newRow("drive root keeps its separator") << "C:\\"
+                                                    << "C:\\";
+    QTest::newRow("nothing above a drive root") << "C:\\.."
+                                                << "C:\\";
+    QTest::newRow("forward slashes") << "C:/Pics//a/./b/"
+                                     << "C:\\Pics\\a\\b";
+    QTest::newRow("share root") << "\\\\srv\\share\\x\\..\\.."
+                                << "\\\\srv\\share\\";
+#else
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("nothing above the root") << "/tmp/../.."
+                                            << "/";
+    QTest::newRow("dot-dot at the root") << "/../a"
+                                         << "/a";
+    QTest::newRow("separators and dots") << "/a//./b/c/" << n("/a/b/c");
+    QTest::newRow("name with its dot-dot") << "/a/b/../c" << n("/a/c");
+    QTest::newRow("dots in names stay") << "/a/..b/.c" << n("/a/..b/.c");
+#endif
+    QTest::newRow("relative") << "x/../y" << n(qPrintable(QDir::currentPath() + "/y"));
+}
+
+void TestViewing::normalize() {
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(normalize_path(path), expected);
 }
 
 void TestViewing::unsupported_file_shows_first_image() {

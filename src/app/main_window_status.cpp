@@ -40,7 +40,15 @@ void MainWindow::_update_ui() {
     const bool has_image = !image.isNull();
     const bool list_mode = stack->currentIndex() == 1;
 
-    for (QLabel* l : {lbl_zoom, lbl_pos, swatch, lbl_rgb})
+    // A temporary message hides the normal items and brings them back when it
+    // ends; showing the zoom label now would draw it over the message.
+    if (!list_mode && !statusBar()->currentMessage().isEmpty()) {
+        lbl_zoom->hide();
+        lbl_zoom->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    } else {
+        lbl_zoom->setVisible(!list_mode);
+    }
+    for (QLabel* l : {lbl_pos, swatch, lbl_rgb})
         l->setVisible(!list_mode);
 
     if (list_mode) {

@@ -148,10 +148,17 @@ void MainWindow::step(int delta) {
 void MainWindow::load_index(int i, bool force) {
     if (files.isEmpty())
         return;
-    if (!force && !confirm_discard()) {
-        slide_timer->stop();
-        a_slide->setChecked(false);
-        return;
+    if (!force) {
+        const QStringList asked_for = files;
+        if (!confirm_discard()) {
+            slide_timer->stop();
+            a_slide->setChecked(false);
+            return;
+        }
+        // Saving under another name from the question opened the written file
+        // and its folder; the position asked for belonged to the old list.
+        if (files != asked_for)
+            return;
     }
     index = std::clamp(i, 0, int(files.size()) - 1);
     const QString path = files[index];

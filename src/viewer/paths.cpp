@@ -7,13 +7,45 @@
 
 namespace glimra {
 
+namespace {
+
+// Length of the root that ".." can never climb above: "C:/", "//server/share/" or "/".
+qsizetype root_length(const QString& p) {
+    if (p.size() >= 3 && p[0].isLetter() && p[1] == QLatin1Char(':') && p[2] == QLatin1Char('/'))
+        return 3;
+    if (p.startsWith(QLatin1String("//"))) {
+        const qsizetype server_end = p.indexOf(QLatin1Char('/'), 2);
+        if (server_end < 0)
+            return p.size();
+        const qsizetype share_end = p.indexOf(QLatin1Char('/'), server_end + 1);
+        return share_end < 0 ? p.size() : share_end + 1;
+    }
+    return p.startsWith(QLatin1Char('/')) ? 1 : 0;
+}
+
+} // namespace
+
 QString normalize_path(const QString& path) {
     if (path.isEmpty())
         return {};
     QString p = QDir::fromNativeSeparators(path);
     if (QDir::isRelativePath(p))
         p = QDir::currentPath() + QLatin1Char('/') + p;
-    return QDir::toNativeSeparators(QDir::cleanPath(p));
+    // QDir::cleanPath keeps a ".." that stands at the root ("/.." stays "/..");
+    // resolve the components here so the root is where going up ends.
+    const qsizetype root = root_length(p);
+    QStringList kept;
+    for (const QString& part : p.mid(root).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!kept.isEmpty())
+                kept.removeLast();
+            continue;
+        }
+        kept << part;
+    }
+    return QDir::toNativeSeparators(p.left(root) + kept.join(QLatin1Char('/')));
 }
 
 QString fold_path(const QString& path) {
