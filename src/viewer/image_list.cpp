@@ -56,13 +56,6 @@ int compare_code_points(const QString& a, const QString& b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-int compare_numbers(const QString& a, const QString& b) {
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    const int c = a.compare(b);
-    return c == 0 ? 0 : (c < 0 ? -1 : 1);
-}
-
 std::pair<char32_t, qsizetype> code_point_at(const QString& s, qsizetype i) {
     const QChar c = s[i];
     if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
@@ -73,44 +66,67 @@ std::pair<char32_t, qsizetype> code_point_at(const QString& s, qsizetype i) {
 } // namespace
 
 std::strong_ordering NaturalKey::operator<=>(const NaturalKey& other) const {
-    const size_t n = std::min(parts.size(), other.parts.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int c = (i % 2 == 0) ? compare_code_points(parts[i], other.parts[i])
-                                   : compare_numbers(parts[i], other.parts[i]);
-        if (c != 0)
-            return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
-    }
-    return parts.size() <=> other.parts.size();
+    const int c = compare_code_points(encoded, other.encoded);
+    return c < 0 ? std::strong_ordering::less
+                 : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
 }
+
+namespace {
+
+bool is_digit(char32_t cp) {
+    return cp < 0x80 ? (cp >= '0' && cp <= '9') : QChar::category(cp) == QChar::Number_DecimalDigit;
+}
+
+// Appends the lower-cased text; ASCII, the common case, without an allocation.
+void append_lower(QString& out, QStringView text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) {
+            out += text.toString().toLower();
+            return;
+        }
+    for (QChar c : text)
+        out += (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c;
+}
+
+} // namespace
 
 NaturalKey natural_key(const QString& name) {
     NaturalKey key;
+    QString& out = key.encoded;
+    out.reserve(name.size() + 8);
     const qsizetype n = name.size();
     qsizetype text_start = 0, i = 0;
-    QString digits;
     while (i < n) {
         auto [cp, width] = code_point_at(name, i);
-        if (QChar::category(cp) != QChar::Number_DecimalDigit) {
+        if (!is_digit(cp)) {
             i += width;
             continue;
         }
-        key.parts.push_back(name.mid(text_start, i - text_start).toLower());
-        digits.clear();
+        append_lower(out, QStringView(name).mid(text_start, i - text_start));
+        out += QChar(0);
+        // The digit count goes before the digits; fill it in once it is known.
+        const qsizetype count_at = out.size();
+        out += QChar(1);
+        qsizetype count = 0;
         while (i < n) {
             std::tie(cp, width) = code_point_at(name, i);
-            if (QChar::category(cp) != QChar::Number_DecimalDigit)
+            if (!is_digit(cp))
                 break;
-            // Leading zeros carry no weight; keep a single zero for the value 0.
-            if (!(digits == QLatin1String("0")))
-                digits.append(QLatin1Char(char('0' + QChar::digitValue(cp))));
-            else
-                digits[0] = QLatin1Char(char('0' + QChar::digitValue(cp)));
+            const QChar digit = QLatin1Char(char('0' + QChar::digitValue(cp)));
+            // Leading zeros carry no weight; a lone zero stays for the value 0.
+            if (count == 1 && out.back() == QLatin1Char('0'))
+                out.back() = digit;
+            else {
+                out += digit;
+                ++count;
+            }
             i += width;
         }
-        key.parts.push_back(digits);
+        out[count_at] = QChar(char16_t(1 + count));
         text_start = i;
     }
-    key.parts.push_back(name.mid(text_start).toLower());
+    append_lower(out, QStringView(name).mid(text_start));
+    out += QChar(0);
     return key;
 }
 

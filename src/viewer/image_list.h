@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <compare>
-#include <vector>
 
 namespace glimra {
 
@@ -19,10 +18,14 @@ QString file_extension(const QString& path);
 
 bool is_image(const QString& path);
 
-// Alternating text and number pieces, always beginning and ending with text.
-// Text compares by code point after lower-casing, numbers by value.
+// Alternating text and number pieces, always beginning and ending with text;
+// text compares by code point after lower-casing, numbers by value. Encoded as
+// one string so a comparison is a single scan: each text piece ends in U+0000,
+// which sorts before every character, so a shorter piece comes first; each
+// number is its digit count as one character followed by its digits without
+// leading zeros, so a shorter number is a smaller one.
 struct NaturalKey {
-    std::vector<QString> parts; // even index: text; odd index: digits without leading zeros
+    QString encoded;
     std::strong_ordering operator<=>(const NaturalKey& other) const;
     bool operator==(const NaturalKey& other) const = default;
 };
