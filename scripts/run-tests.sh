@@ -9,23 +9,31 @@ if [[ -z "${GLIMRA_INSIDE_BUS:-}" ]]; then
   exec dbus-run-session -- "$0" "$@"
 fi
 
-display=":$(( 90 + RANDOM % 400 ))"
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/tmp/glimra-xvfb.log 2>&1 &
+# Xvfb picks a free display itself and writes its number to the file descriptor.
+numfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$numfile" >/tmp/glimra-xvfb.log 2>&1 &
 xvfb_pid=$!
 wm_pid=""
 cleanup() {
   [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
+  rm -f "$numfile"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do
-  DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
-  [[ -e "/tmp/.X11-unix/X${display#:}" ]] && break
+for _ in $(seq 100); do
+  [[ -s "$numfile" ]] && break
   sleep 0.1
 done
+[[ -s "$numfile" ]] || { echo "Xvfb did not start:"; cat /tmp/glimra-xvfb.log; exit 1; }
+display=":$(head -n1 "$numfile")"
 DISPLAY="$display" openbox >/tmp/glimra-openbox.log 2>&1 &
 wm_pid=$!
+# Full-screen and maximize checks need the window manager to be managing already.
+for _ in $(seq 100); do
+  DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
 
 export GLIMRA_X_DISPLAY="$display"
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
