@@ -119,8 +119,7 @@ void MainWindow::_build_actions() {
             [](bool on) { write_setting(Setting::UpdateNotify, on); });
     more_menu->addAction(QStringLiteral("업데이트 확인"), this, [this] { check_update(true); });
     more_menu->addSeparator();
-    more_menu->addAction(logo_icon(), QString::fromLatin1(APP_NAME) + QStringLiteral(" 정보"), this,
-                         [this] { show_about(); });
+    more_menu->addAction(logo_icon(), about_title(), this, [this] { show_about(); });
 
     a_more = new QAction(glyph_icon(u(0xE712), u(0x2026)), QStringLiteral("더보기"), this);
     a_more->setMenu(more_menu);

@@ -15,10 +15,7 @@ namespace glimra {
 
 void MainWindow::_build_statusbar() {
     QStatusBar* bar = statusBar();
-    auto make = [bar](const QString& text) {
-        auto* l = new QLabel(text, bar);
-        return l;
-    };
+    auto make = [bar](const QString& text) { return new QLabel(text, bar); };
     lbl_index = make({});
     lbl_dims = make({});
     lbl_size = make({});

@@ -68,6 +68,16 @@ QString rgb_text(int r, int g, int b) {
         .arg(b, 3, 10, QLatin1Char('0'));
 }
 
+QString about_title() {
+    return QString::fromLatin1(APP_NAME) + QStringLiteral(" 정보");
+}
+
+QString about_text() {
+    return QStringLiteral(
+               "<b style='font-size:15pt'>%1</b> &nbsp;v%2<br>Tavrik Snapra 패밀리 이미지 뷰어")
+        .arg(QString::fromLatin1(APP_NAME), QString::fromLatin1(APP_VERSION));
+}
+
 QString help_text() {
     const QString gap = QStringLiteral("     ");
     const QStringList lines = {

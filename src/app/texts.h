@@ -25,6 +25,12 @@ QString window_title(const QString& current_path, bool modified);
 // "007, 128, 255".
 QString rgb_text(int r, int g, int b);
 
+// "Tavrik Glimra 정보": the About box's title and its more-menu entry.
+QString about_title();
+
+// The About box's rich text: name, version and the family line.
+QString about_text();
+
 // The nine lines of the shortcut help.
 QString help_text();
 
