@@ -177,6 +177,8 @@ public:
     void bring_to_front();
     void quit_app();
     void maybe_ask_default_viewer();
+    // Creates, wires and starts the update checker; called once by _setup_resident.
+    void _setup_updater();
     void check_update(bool manual);
     void _on_update_available(const QVariantMap& info, bool manual);
     void _on_tray_message_clicked();

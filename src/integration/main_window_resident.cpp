@@ -55,6 +55,4 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     QApplication::quit();
 }
 
-void MainWindow::maybe_ask_default_viewer() {}
-
 } // namespace glimra

@@ -3,6 +3,7 @@
 
 namespace glimra {
 
+void MainWindow::_setup_updater() {}
 void MainWindow::check_update(bool manual) {
     Q_UNUSED(manual);
 }
