@@ -4,11 +4,11 @@ set -euo pipefail
 
 packages=(
   cmake g++ ninja-build pkg-config
-  qt6-base-dev qt6-image-formats-plugins qt6-svg-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-image-formats-plugins qt6-svg-dev qt6-translations-l10n libgl-dev libheif-dev
   ca-certificates fonts-nanum
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xauth xdotool x11-utils dbus dbus-x11 openbox imagemagick libbenchmark-dev clang-format)
+  packages+=(xvfb xauth xdotool x11-utils dbus dbus-x11 openbox imagemagick libbenchmark-dev clang-format libheif-examples)
 fi
 
 missing=()

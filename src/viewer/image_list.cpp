@@ -3,10 +3,17 @@
 #include "viewer/paths.h"
 
 #include <QImageReader>
+#include <QtPlugin>
 
 #include <algorithm>
 #include <tuple>
 #include <utility>
+
+#ifdef GLIMRA_HAVE_HEIF
+// Here rather than beside the plug-in: every reader of images links this file,
+// so the import is never dropped from the static library.
+Q_IMPORT_PLUGIN(HeifPlugin)
+#endif
 
 namespace glimra {
 
