@@ -1,6 +1,7 @@
 // The browser's listing of a 10,000-image folder beside a bare directory walk,
 // its bounded thumbnail read of large JPEGs beside a bare scaled QImageReader
 // read, and the longest pause of the event loop while the loader works.
+#include "../tests/test_support.h"
 #include "app/startup.h"
 #include "browser/browser.h"
 #include "browser/thumbnails.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 using namespace glimra;
+using glimra::test::TA;
 
 namespace {
 
@@ -107,11 +109,11 @@ void BM_RefreshFolder(benchmark::State& state) {
     for (auto _ : state) {
         b.refresh();
         // The layout and the first paint of the new cards, without the loader's decodes.
-        b._timer->stop();
+        TA::_timer(b)->stop();
         QApplication::processEvents();
-        benchmark::DoNotOptimize(b.grid->count());
+        benchmark::DoNotOptimize(TA::grid(b)->count());
     }
-    state.counters["cards"] = b.grid->count();
+    state.counters["cards"] = TA::grid(b)->count();
 }
 
 void BM_BareWalk(benchmark::State& state) {
@@ -166,7 +168,7 @@ void BM_LoaderLongestPause(benchmark::State& state) {
         QTimer done;
         done.setInterval(1);
         QObject::connect(&done, &QTimer::timeout, [&] {
-            if (!b._timer->isActive())
+            if (!TA::_timer(b)->isActive())
                 loop.quit();
         });
         clock.start();

@@ -1,4 +1,5 @@
 // Natural sort and image loading, each beside its bare reference.
+#include "../tests/test_support.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "viewer/image_list.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 
 using namespace glimra;
+using glimra::test::TA;
 
 namespace {
 
@@ -80,7 +82,7 @@ void BM_LoadIndex(benchmark::State& state) {
     w.open_path(photo_path());
     for (auto _ : state) {
         w.load_index(0, true);
-        benchmark::DoNotOptimize(w.image.constBits());
+        benchmark::DoNotOptimize(TA::image(w).constBits());
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 using namespace glimra;
+using glimra::test::TA;
 
 namespace {
 
@@ -26,20 +27,20 @@ QString native(const QString& p) {
 
 QStringList names_of(const Browser& b) {
     QStringList names;
-    for (int row = 0; row < b.grid->count(); ++row)
-        names << b.grid->item(row)->text();
+    for (int row = 0; row < TA::grid(b)->count(); ++row)
+        names << TA::grid(b)->item(row)->text();
     return names;
 }
 
 QString kind_at(const Browser& b, int row) {
-    return b.grid->item(row)->data(KIND_ROLE).toString();
+    return TA::grid(b)->item(row)->data(KIND_ROLE).toString();
 }
 
 // Runs the loader by hand, one call per timer tick, until it stops itself.
 int ticks_until_stopped(Browser& b) {
     int ticks = 0;
-    while (b._timer->isActive() && ticks < 100) {
-        b._load_some();
+    while (TA::_timer(b)->isActive() && ticks < 100) {
+        TA::_load_some(b);
         ++ticks;
     }
     return ticks;
@@ -92,20 +93,20 @@ void TestBrowser::initTestCase() {
 
 void TestBrowser::construction() {
     Browser b;
-    QCOMPARE(b.thumb, 120);
-    QCOMPARE(b.slider->value(), 120);
-    QCOMPARE(b.grid->gridSize(), QSize(162, 156));
-    QCOMPARE(b.hpos, -1);
-    QVERIFY(!b._timer->isActive());
-    QCOMPARE(b._timer->interval(), 0);
-    QCOMPARE(b.preview->text(), PreviewLabel::PLACEHOLDER);
+    QCOMPARE(TA::thumb(b), 120);
+    QCOMPARE(TA::slider(b)->value(), 120);
+    QCOMPARE(TA::grid(b)->gridSize(), QSize(162, 156));
+    QCOMPARE(TA::hpos(b), -1);
+    QVERIFY(!TA::_timer(b)->isActive());
+    QCOMPARE(TA::_timer(b)->interval(), 0);
+    QCOMPARE(TA::preview(b)->text(), PreviewLabel::PLACEHOLDER);
     for (const char* name : {"navbar", "addr", "tree", "grid", "previewPane", "pvtab", "preview"})
         QVERIFY2(b.findChild<QWidget*>(QString::fromLatin1(name)), name);
     QCOMPARE(b.findChildren<QToolButton*>(QStringLiteral("navbtn")).size(), 5);
-    QCOMPARE(b.b_up->toolTip(), QStringLiteral("상위 폴더 (Backspace)"));
+    QCOMPARE(TA::b_up(b)->toolTip(), QStringLiteral("상위 폴더 (Backspace)"));
     // Before any folder is shown, a refresh (after a file command) lists nothing.
     b.refresh();
-    QCOMPARE(b.grid->count(), 0);
+    QCOMPARE(TA::grid(b)->count(), 0);
 }
 
 void TestBrowser::history_drops_forward_entries() {
@@ -115,21 +116,21 @@ void TestBrowser::history_drops_forward_entries() {
     b.navigate(a);
     b.navigate(bb);
     b.navigate(c);
-    QCOMPARE(b.history, QStringList({a, bb, c}));
+    QCOMPARE(TA::history(b), QStringList({a, bb, c}));
     b.back();
     b.back();
-    QCOMPARE(b.folder, a);
-    QCOMPARE(b.hpos, 0);
-    QVERIFY(!b.b_back->isEnabled());
-    QVERIFY(b.b_fwd->isEnabled());
+    QCOMPARE(TA::folder(b), a);
+    QCOMPARE(TA::hpos(b), 0);
+    QVERIFY(!TA::b_back(b)->isEnabled());
+    QVERIFY(TA::b_fwd(b)->isEnabled());
     b.navigate(d);
-    QCOMPARE(b.history, QStringList({a, d}));
-    QCOMPARE(b.hpos, 1);
-    QVERIFY(!b.b_fwd->isEnabled());
-    QVERIFY(b.b_back->isEnabled());
+    QCOMPARE(TA::history(b), QStringList({a, d}));
+    QCOMPARE(TA::hpos(b), 1);
+    QVERIFY(!TA::b_fwd(b)->isEnabled());
+    QVERIFY(TA::b_back(b)->isEnabled());
     // Nothing further back or forward: no change.
     b.forward();
-    QCOMPARE(b.folder, d);
+    QCOMPARE(TA::folder(b), d);
 }
 
 void TestBrowser::back_selects_folder_left_forward_row_zero() {
@@ -140,14 +141,14 @@ void TestBrowser::back_selects_folder_left_forward_row_zero() {
     b.navigate(parent);
     b.navigate(sub);
     b.back();
-    QCOMPARE(b.folder, parent);
-    QListWidgetItem* cur = b.grid->currentItem();
+    QCOMPARE(TA::folder(b), parent);
+    QListWidgetItem* cur = TA::grid(b)->currentItem();
     QVERIFY(cur);
     QCOMPARE(cur->data(PATH_ROLE).toString(), sub);
-    QCOMPARE(b.grid->selectedItems(), QList<QListWidgetItem*>({cur}));
+    QCOMPARE(TA::grid(b)->selectedItems(), QList<QListWidgetItem*>({cur}));
     b.forward();
-    QCOMPARE(b.folder, sub);
-    QCOMPARE(b.grid->currentRow(), 0);
+    QCOMPARE(TA::folder(b), sub);
+    QCOMPARE(TA::grid(b)->currentRow(), 0);
     QCOMPARE(kind_at(b, 0), QStringLiteral("up"));
 }
 
@@ -157,24 +158,24 @@ void TestBrowser::back_to_vanished_folder() {
     b.navigate(a);
     b.navigate(bb);
     b.navigate(c);
-    const int rows = b.grid->count();
+    const int rows = TA::grid(b)->count();
     QVERIFY(QDir(bb).removeRecursively());
     // The position moves first; the shown folder, grid and buttons stay.
     b.back();
-    QCOMPARE(b.hpos, 1);
-    QCOMPARE(b.folder, c);
-    QCOMPARE(b.addr->text(), c);
-    QCOMPARE(b.grid->count(), rows);
-    QVERIFY(!b.b_fwd->isEnabled());
+    QCOMPARE(TA::hpos(b), 1);
+    QCOMPARE(TA::folder(b), c);
+    QCOMPARE(TA::addr(b)->text(), c);
+    QCOMPARE(TA::grid(b)->count(), rows);
+    QVERIFY(!TA::b_fwd(b)->isEnabled());
     // Forward returns to the folder shown; a further back continues past the gap.
     b.forward();
-    QCOMPARE(b.hpos, 2);
-    QCOMPARE(b.folder, c);
+    QCOMPARE(TA::hpos(b), 2);
+    QCOMPARE(TA::folder(b), c);
     b.back();
     b.back();
-    QCOMPARE(b.folder, a);
-    QCOMPARE(b.hpos, 0);
-    QCOMPARE(b.history, QStringList({a, bb, c}));
+    QCOMPARE(TA::folder(b), a);
+    QCOMPARE(TA::hpos(b), 0);
+    QCOMPARE(TA::history(b), QStringList({a, bb, c}));
 }
 
 void TestBrowser::go_up_is_recorded() {
@@ -182,56 +183,56 @@ void TestBrowser::go_up_is_recorded() {
     Browser b;
     b.navigate(sub);
     b.go_up();
-    QCOMPARE(b.folder, parent);
-    QCOMPARE(b.history, QStringList({sub, parent}));
-    QCOMPARE(b.grid->currentItem()->data(PATH_ROLE).toString(), sub);
+    QCOMPARE(TA::folder(b), parent);
+    QCOMPARE(TA::history(b), QStringList({sub, parent}));
+    QCOMPARE(TA::grid(b)->currentItem()->data(PATH_ROLE).toString(), sub);
 }
 
 void TestBrowser::address_field_clean_up() {
     const QString dir = make_dir("addr dir");
     Browser b;
-    b.addr->setText(QStringLiteral("   \"%1\"  ").arg(dir));
-    QTest::keyClick(b.addr, Qt::Key_Return);
-    QCOMPARE(b.folder, dir);
-    QCOMPARE(b.addr->text(), dir);
+    TA::addr(b)->setText(QStringLiteral("   \"%1\"  ").arg(dir));
+    QTest::keyClick(TA::addr(b), Qt::Key_Return);
+    QCOMPARE(TA::folder(b), dir);
+    QCOMPARE(TA::addr(b)->text(), dir);
 
-    b.addr->setText(QStringLiteral("   "));
-    QTest::keyClick(b.addr, Qt::Key_Return);
-    QCOMPARE(b.folder, dir);
-    QCOMPARE(b.addr->text(), QStringLiteral("   "));
+    TA::addr(b)->setText(QStringLiteral("   "));
+    QTest::keyClick(TA::addr(b), Qt::Key_Return);
+    QCOMPARE(TA::folder(b), dir);
+    QCOMPARE(TA::addr(b)->text(), QStringLiteral("   "));
 }
 
 void TestBrowser::missing_path_restores_address() {
     Browser b;
     b.navigate(tmp.path() + "/no such folder");
-    QCOMPARE(b.folder, QString());
-    QCOMPARE(b.addr->text(), QString());
-    QCOMPARE(b.hpos, -1);
+    QCOMPARE(TA::folder(b), QString());
+    QCOMPARE(TA::addr(b)->text(), QString());
+    QCOMPARE(TA::hpos(b), -1);
 
     const QString dir = make_dir("missing");
     test::write_image(dir, "x.png");
     b.navigate(dir);
-    const int rows = b.grid->count();
-    b.addr->setText(dir + "/gone");
-    QTest::keyClick(b.addr, Qt::Key_Return);
-    QCOMPARE(b.addr->text(), dir);
-    QCOMPARE(b.history, QStringList({dir}));
-    QCOMPARE(b.grid->count(), rows);
+    const int rows = TA::grid(b)->count();
+    TA::addr(b)->setText(dir + "/gone");
+    QTest::keyClick(TA::addr(b), Qt::Key_Return);
+    QCOMPARE(TA::addr(b)->text(), dir);
+    QCOMPARE(TA::history(b), QStringList({dir}));
+    QCOMPARE(TA::grid(b)->count(), rows);
     // A file is not a folder either.
     b.navigate(dir + "/x.png");
-    QCOMPARE(b.folder, dir);
+    QCOMPARE(TA::folder(b), dir);
 }
 
 void TestBrowser::same_folder_again_adds_no_entry() {
     const QString dir = make_dir("again");
     Browser b;
     b.navigate(dir);
-    QCOMPARE(b.grid->count(), 1);
+    QCOMPARE(TA::grid(b)->count(), 1);
     test::write_image(dir, "new.png");
     b.navigate(dir + "/./");
-    QCOMPARE(b.history, QStringList({dir}));
-    QCOMPARE(b.hpos, 0);
-    QCOMPARE(b.grid->count(), 2);
+    QCOMPARE(TA::history(b), QStringList({dir}));
+    QCOMPARE(TA::hpos(b), 0);
+    QCOMPARE(TA::grid(b)->count(), 2);
 }
 
 void TestBrowser::folders_differing_in_case() {
@@ -242,12 +243,12 @@ void TestBrowser::folders_differing_in_case() {
     Browser b;
     b.navigate(upper);
     b.navigate(lower);
-    QCOMPARE(b.history, QStringList({upper, lower}));
+    QCOMPARE(TA::history(b), QStringList({upper, lower}));
     // Going up from the lower-case folder selects it, not its upper-case twin.
     b.go_up();
-    QCOMPARE(b.grid->currentItem()->data(PATH_ROLE).toString(), lower);
+    QCOMPARE(TA::grid(b)->currentItem()->data(PATH_ROLE).toString(), lower);
     b.refresh(upper);
-    QCOMPARE(b.grid->currentItem()->data(PATH_ROLE).toString(), upper);
+    QCOMPARE(TA::grid(b)->currentItem()->data(PATH_ROLE).toString(), upper);
 }
 
 void TestBrowser::row_order_and_hidden_rules() {
@@ -262,26 +263,26 @@ void TestBrowser::row_order_and_hidden_rules() {
     QCOMPARE(names_of(b),
              QStringList({"..", "D1", "d9", "d10", ".secret.png", "i9.jpg", "i10.png"}));
     QCOMPARE(kind_at(b, 0), QStringLiteral("up"));
-    QCOMPARE(b.grid->item(0)->data(PATH_ROLE).toString(), native(tmp.path()));
+    QCOMPARE(TA::grid(b)->item(0)->data(PATH_ROLE).toString(), native(tmp.path()));
     QCOMPARE(kind_at(b, 1), QStringLiteral("dir"));
     QCOMPARE(kind_at(b, 4), QStringLiteral("img"));
-    QListWidgetItem* last = b.grid->item(6);
+    QListWidgetItem* last = TA::grid(b)->item(6);
     QCOMPARE(last->data(PATH_ROLE).toString(), native(dir + "/i10.png"));
     QCOMPARE(last->toolTip(), last->data(PATH_ROLE).toString());
-    QCOMPARE(b._queue, QList<int>({1, 2, 3, 4, 5, 6}));
-    QVERIFY(b._timer->isActive());
+    QCOMPARE(TA::_queue(b), QList<int>({1, 2, 3, 4, 5, 6}));
+    QVERIFY(TA::_timer(b)->isActive());
 }
 
 void TestBrowser::root_has_no_parent_card() {
     Browser b;
     b.navigate(QDir::rootPath());
-    QVERIFY(b.grid->count() > 0);
+    QVERIFY(TA::grid(b)->count() > 0);
     QVERIFY(kind_at(b, 0) != QStringLiteral("up"));
-    QVERIFY(!b.b_up->isEnabled());
-    const QString root = b.folder;
+    QVERIFY(!TA::b_up(b)->isEnabled());
+    const QString root = TA::folder(b);
     b.go_up();
-    QCOMPARE(b.folder, root);
-    QCOMPARE(b.history.size(), 1);
+    QCOMPARE(TA::folder(b), root);
+    QCOMPARE(TA::history(b).size(), 1);
 }
 
 void TestBrowser::status_texts() {
@@ -299,19 +300,19 @@ void TestBrowser::status_texts() {
                                        QStringLiteral("총 5 개체")}));
 
     // Rows: .., f1, f2, a.png, b.png, c.png.
-    b.grid->clearSelection();
+    TA::grid(b)->clearSelection();
     for (int row : {1, 2, 3})
-        b.grid->item(row)->setSelected(true);
+        TA::grid(b)->item(row)->setSelected(true);
     QCOMPARE(spy.last().at(1).toString(), QStringLiteral("3 개체 선택 (0.38KB)"));
-    b.grid->setCurrentItem(b.grid->item(4), QItemSelectionModel::ClearAndSelect);
+    TA::grid(b)->setCurrentItem(TA::grid(b)->item(4), QItemSelectionModel::ClearAndSelect);
     QCOMPARE(spy.last().at(1).toString(), QStringLiteral("1 개체 선택 (0.12KB)"));
     QCOMPARE(spy.last().at(0).toString(), QString()); // undecodable header
-    b.grid->setCurrentItem(b.grid->item(5), QItemSelectionModel::ClearAndSelect);
+    TA::grid(b)->setCurrentItem(TA::grid(b)->item(5), QItemSelectionModel::ClearAndSelect);
     QCOMPARE(spy.last(),
              QVariantList({QStringLiteral("40 x 30 x 24"),
                            QStringLiteral("1 개체 선택 (%1)").arg(format_kb(QFileInfo(c).size())),
                            QStringLiteral("총 5 개체")}));
-    b.grid->setCurrentRow(1);
+    TA::grid(b)->setCurrentRow(1);
     QCOMPARE(spy.last().at(0).toString(), QString());
 }
 
@@ -331,16 +332,16 @@ void TestBrowser::loader_ticks() {
         test::write_image(dir, QStringLiteral("p%1.png").arg(i));
     Browser b;
     b.navigate(dir);
-    QCOMPARE(b._queue.size(), images);
-    b._load_some();
+    QCOMPARE(TA::_queue(b).size(), images);
+    TA::_load_some(b);
     int loaded = 0;
-    for (int row = 1; row < b.grid->count(); ++row)
-        loaded += b.grid->item(row)->data(THUMB_ROLE).isValid();
+    for (int row = 1; row < TA::grid(b)->count(); ++row)
+        loaded += TA::grid(b)->item(row)->data(THUMB_ROLE).isValid();
     QCOMPARE(loaded, 4);
     QCOMPARE(1 + ticks_until_stopped(b), ticks);
-    for (int row = 1; row < b.grid->count(); ++row)
-        QVERIFY(!b.grid->item(row)->data(THUMB_ROLE).value<QPixmap>().isNull());
-    QVERIFY(!b.grid->item(0)->data(THUMB_ROLE).isValid());
+    for (int row = 1; row < TA::grid(b)->count(); ++row)
+        QVERIFY(!TA::grid(b)->item(row)->data(THUMB_ROLE).value<QPixmap>().isNull());
+    QVERIFY(!TA::grid(b)->item(0)->data(THUMB_ROLE).isValid());
 }
 
 void TestBrowser::folder_cards_get_first_image() {
@@ -353,32 +354,32 @@ void TestBrowser::folder_cards_get_first_image() {
     test::write_image(dir, "big.png", QSize(600, 300));
     Browser b;
     b.navigate(dir);
-    QTRY_VERIFY(!b._timer->isActive());
+    QTRY_VERIFY(!TA::_timer(b)->isActive());
     // Rows: .., empty, with, big.png, broken.png.
     QCOMPARE(names_of(b), QStringList({"..", "empty", "with", "big.png", "broken.png"}));
-    QVERIFY(!b.grid->item(0)->data(THUMB_ROLE).isValid());
-    QVERIFY(!b.grid->item(1)->data(THUMB_ROLE).isValid());
-    QCOMPARE(b.grid->item(2)->data(THUMB_ROLE).value<QPixmap>().size(), QSize(50, 20));
-    QCOMPARE(b.grid->item(3)->data(THUMB_ROLE).value<QPixmap>().size(), QSize(256, 128));
-    QVERIFY(!b.grid->item(4)->data(THUMB_ROLE).isValid());
+    QVERIFY(!TA::grid(b)->item(0)->data(THUMB_ROLE).isValid());
+    QVERIFY(!TA::grid(b)->item(1)->data(THUMB_ROLE).isValid());
+    QCOMPARE(TA::grid(b)->item(2)->data(THUMB_ROLE).value<QPixmap>().size(), QSize(50, 20));
+    QCOMPARE(TA::grid(b)->item(3)->data(THUMB_ROLE).value<QPixmap>().size(), QSize(256, 128));
+    QVERIFY(!TA::grid(b)->item(4)->data(THUMB_ROLE).isValid());
 }
 
 void TestBrowser::size_control_steps() {
     Browser b;
-    b.b_smaller->click();
-    QCOMPARE(b.thumb, 96);
-    b.b_smaller->click();
-    b.b_smaller->click();
-    QCOMPARE(b.thumb, 72);
-    QCOMPARE(b.grid->gridSize(), QSize(114, 117));
+    TA::b_smaller(b)->click();
+    QCOMPARE(TA::thumb(b), 96);
+    TA::b_smaller(b)->click();
+    TA::b_smaller(b)->click();
+    QCOMPARE(TA::thumb(b), 72);
+    QCOMPARE(TA::grid(b)->gridSize(), QSize(114, 117));
     QList<int> seen;
     for (int i = 0; i < 9; ++i) {
-        b.b_larger->click();
-        seen << b.thumb;
+        TA::b_larger(b)->click();
+        seen << TA::thumb(b);
     }
     QCOMPARE(seen, QList<int>({96, 120, 144, 168, 192, 216, 240, 256, 256}));
-    QCOMPARE(b.grid->gridSize(), QSize(298, 264));
-    b.slider->setValue(101);
+    QCOMPARE(TA::grid(b)->gridSize(), QSize(298, 264));
+    TA::slider(b)->setValue(101);
     QCOMPARE(b.card_size(), QSize(135, 132));
 }
 
@@ -390,15 +391,15 @@ void TestBrowser::preview_sizes() {
     Browser b;
     b.navigate(dir);
     // Rows: .., sub, bad.png, big.png.
-    b.grid->setCurrentRow(3);
-    QCOMPARE(b.preview->_pm.size(), QSize(1024, 682));
+    TA::grid(b)->setCurrentRow(3);
+    QCOMPARE(TA::_pm(TA::preview(b)).size(), QSize(1024, 682));
 
     // The label's own rule, shown so that resizes reach it at once.
     PreviewLabel label;
     label.resize(1040, 698);
     label.show();
     QVERIFY(QTest::qWaitForWindowExposed(&label));
-    label.set_source(b.preview->_pm);
+    label.set_source(TA::_pm(TA::preview(b)));
     QCOMPARE(label.pixmap().size(), QSize(1024, 682));
     label.resize(1039, 698);
     QCOMPARE(label.pixmap().size(), QSize(1023, 681));
@@ -407,11 +408,11 @@ void TestBrowser::preview_sizes() {
     label.set_source(QPixmap());
     QCOMPARE(label.text(), PreviewLabel::PLACEHOLDER);
     QVERIFY(label.pixmap().isNull());
-    b.grid->setCurrentRow(1);
-    QVERIFY(b.preview->_pm.isNull());
-    QCOMPARE(b.preview->text(), PreviewLabel::PLACEHOLDER);
-    b.grid->setCurrentRow(2);
-    QCOMPARE(b.preview->text(), PreviewLabel::PLACEHOLDER);
+    TA::grid(b)->setCurrentRow(1);
+    QVERIFY(TA::_pm(TA::preview(b)).isNull());
+    QCOMPARE(TA::preview(b)->text(), PreviewLabel::PLACEHOLDER);
+    TA::grid(b)->setCurrentRow(2);
+    QCOMPARE(TA::preview(b)->text(), PreviewLabel::PLACEHOLDER);
 }
 
 void TestBrowser::activation_by_kind() {
@@ -421,16 +422,16 @@ void TestBrowser::activation_by_kind() {
     QSignalSpy spy(&b, &Browser::imageActivated);
     b.navigate(dir);
     // Rows: .., sub, pic.png.
-    b._activate(b.grid->item(2));
+    TA::_activate(b, TA::grid(b)->item(2));
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().first().toString(), img);
     QCOMPARE(b.current_path(), QString());
-    b._activate(b.grid->item(1));
-    QCOMPARE(b.folder, sub);
-    b._activate(b.grid->item(0));
-    QCOMPARE(b.folder, dir);
-    QCOMPARE(b.grid->currentItem()->data(PATH_ROLE).toString(), sub);
-    QCOMPARE(b.history, QStringList({dir, sub, dir}));
+    TA::_activate(b, TA::grid(b)->item(1));
+    QCOMPARE(TA::folder(b), sub);
+    TA::_activate(b, TA::grid(b)->item(0));
+    QCOMPARE(TA::folder(b), dir);
+    QCOMPARE(TA::grid(b)->currentItem()->data(PATH_ROLE).toString(), sub);
+    QCOMPARE(TA::history(b), QStringList({dir, sub, dir}));
 }
 
 void TestBrowser::selected_images_in_row_order() {
@@ -442,9 +443,9 @@ void TestBrowser::selected_images_in_row_order() {
     b.navigate(dir, c);
     QCOMPARE(b.current_path(), c);
     // Rows: .., f, a, b, c; selected in reverse order.
-    b.grid->item(2)->setSelected(true);
-    b.grid->item(1)->setSelected(true);
-    b.grid->item(0)->setSelected(true);
+    TA::grid(b)->item(2)->setSelected(true);
+    TA::grid(b)->item(1)->setSelected(true);
+    TA::grid(b)->item(0)->setSelected(true);
     QCOMPARE(b.selected_images(), QStringList({a, c}));
 }
 
@@ -456,19 +457,19 @@ void TestBrowser::backspace_only_in_grid() {
     QVERIFY(QTest::qWaitForWindowExposed(&b));
     QApplication::setActiveWindow(&b);
     b.navigate(sub);
-    b.addr->setFocus();
-    b.addr->end(false);
-    QTest::keyClick(b.addr, Qt::Key_Backspace);
-    QCOMPARE(b.folder, sub);
-    QCOMPARE(b.addr->text(), sub.chopped(1));
+    TA::addr(b)->setFocus();
+    TA::addr(b)->end(false);
+    QTest::keyClick(TA::addr(b), Qt::Key_Backspace);
+    QCOMPARE(TA::folder(b), sub);
+    QCOMPARE(TA::addr(b)->text(), sub.chopped(1));
     b.focus_grid();
-    QTRY_VERIFY(b.grid->hasFocus());
-    QTest::keyClick(b.grid, Qt::Key_Backspace);
-    QCOMPARE(b.folder, parent);
-    QTest::keyClick(b.grid, Qt::Key_Left, Qt::AltModifier);
-    QCOMPARE(b.folder, sub);
-    QTest::keyClick(b.addr, Qt::Key_Up, Qt::AltModifier);
-    QCOMPARE(b.folder, parent);
+    QTRY_VERIFY(TA::grid(b)->hasFocus());
+    QTest::keyClick(TA::grid(b), Qt::Key_Backspace);
+    QCOMPARE(TA::folder(b), parent);
+    QTest::keyClick(TA::grid(b), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(TA::folder(b), sub);
+    QTest::keyClick(TA::addr(b), Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(TA::folder(b), parent);
 }
 
 namespace {
@@ -480,9 +481,9 @@ QImage paint_card(Browser& b, int row, QStyle::State state = QStyle::State_Enabl
     QStyleOptionViewItem option;
     option.rect = QRect(0, 0, 154, 148);
     option.state = state;
-    option.font = b.grid->font();
+    option.font = TA::grid(b)->font();
     QPainter p(&out);
-    b.grid->itemDelegate()->paint(&p, option, b.grid->model()->index(row, 0));
+    TA::grid(b)->itemDelegate()->paint(&p, option, TA::grid(b)->model()->index(row, 0));
     return out;
 }
 
@@ -500,7 +501,7 @@ void TestBrowser::card_painting() {
     test::write_bytes(dir, "zz.jpg", "not a picture");
     Browser b;
     b.navigate(dir);
-    QTRY_VERIFY(!b._timer->isActive());
+    QTRY_VERIFY(!TA::_timer(b)->isActive());
     // Rows: .., folder, small.png, zz.jpg.
     const QRectF r = card_rect(QRectF(0, 0, 154, 148));
     const QRectF a = thumb_area(r, 120);

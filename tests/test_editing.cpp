@@ -19,6 +19,7 @@
 #include <functional>
 
 using namespace glimra;
+using glimra::test::TA;
 
 namespace {
 
@@ -84,8 +85,8 @@ QByteArray bytes_of(const QString& path) {
 }
 
 void select(MainWindow& w, const QRect& r) {
-    w.view->sel_item->setRect(QRectF(r));
-    w.view->sel_item->show();
+    TA::sel_item(TA::view(w))->setRect(QRectF(r));
+    TA::sel_item(TA::view(w))->show();
 }
 
 bool title_marked(const MainWindow& w) {
@@ -148,36 +149,36 @@ void TestEditing::cleanup() {
 
 void TestEditing::edit_mode_needs_an_image() {
     w->toggle_edit(true);
-    QVERIFY(!w->a_edit->isChecked());
-    QVERIFY(!w->view->edit_mode);
-    QVERIFY(!w->edit_tb->isVisible());
+    QVERIFY(!TA::a_edit(*w)->isChecked());
+    QVERIFY(!TA::view(*w)->edit_mode());
+    QVERIFY(!TA::edit_tb(*w)->isVisible());
 
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png")));
-    w->a_edit->trigger();
-    QVERIFY(w->a_edit->isChecked());
-    QVERIFY(w->view->edit_mode);
-    QVERIFY(w->edit_tb->isVisible());
+    TA::a_edit(*w)->trigger();
+    QVERIFY(TA::a_edit(*w)->isChecked());
+    QVERIFY(TA::view(*w)->edit_mode());
+    QVERIFY(TA::edit_tb(*w)->isVisible());
 }
 
 void TestEditing::three_edits_three_undos() {
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png")));
-    const QImage loaded = w->image;
+    const QImage loaded = TA::image(*w);
     QVERIFY(!loaded.isNull());
-    QVERIFY(!w->a_undo->isEnabled());
+    QVERIFY(!TA::a_undo(*w)->isEnabled());
 
     QList<QImage> seen{loaded};
-    w->a_rotr->trigger();
-    seen << w->image;
+    TA::a_rotr(*w)->trigger();
+    seen << TA::image(*w);
     w->grayscale();
-    seen << w->image;
+    seen << TA::image(*w);
     w->toggle_edit(true);
     select(*w, QRect(5, 5, 30, 20));
-    w->a_mosaic->trigger();
-    QCOMPARE(w->undo_stack.size(), 3);
-    QVERIFY(w->modified);
+    TA::a_mosaic(*w)->trigger();
+    QCOMPARE(TA::undo_stack(*w).size(), 3);
+    QVERIFY(TA::modified(*w));
     QVERIFY(title_marked(*w));
-    QVERIFY(w->a_save->isEnabled());
-    QVERIFY(w->a_undo->isEnabled());
+    QVERIFY(TA::a_save(*w)->isEnabled());
+    QVERIFY(TA::a_undo(*w)->isEnabled());
 
     {
         // Leaving edit mode asks nothing and keeps the edits.
@@ -188,49 +189,49 @@ void TestEditing::three_edits_three_undos() {
     }
 
     for (int i = 2; i >= 0; --i) {
-        w->a_undo->trigger();
-        QCOMPARE(w->image, seen[i]);
-        QCOMPARE(w->modified, i > 0);
+        TA::a_undo(*w)->trigger();
+        QCOMPARE(TA::image(*w), seen[i]);
+        QCOMPARE(TA::modified(*w), i > 0);
         QCOMPARE(title_marked(*w), i > 0);
-        QCOMPARE(w->a_save->isEnabled(), i > 0);
-        QCOMPARE(w->a_undo->isEnabled(), i > 0);
+        QCOMPARE(TA::a_save(*w)->isEnabled(), i > 0);
+        QCOMPARE(TA::a_undo(*w)->isEnabled(), i > 0);
     }
     w->undo();
-    QCOMPARE(w->image, loaded);
-    QVERIFY(!w->modified);
+    QCOMPARE(TA::image(*w), loaded);
+    QVERIFY(!TA::modified(*w));
 }
 
 void TestEditing::trimmed_undo_stays_modified() {
     const QString path = write_gradient(dir->path(), QStringLiteral("a.png"));
     w->open_path(path);
-    w->undo_budget = w->image.sizeInBytes();
+    TA::_history(*w).set_budget(TA::image(*w).sizeInBytes());
     for (int i = 0; i < 3; ++i)
         w->transform_image(QTransform().rotate(90));
-    QCOMPARE(w->undo_stack.size(), 1);
+    QCOMPARE(TA::undo_stack(*w).size(), 1);
 
     // The loaded image is no longer on the stack: undoing all that is left
     // still differs from the file.
     w->undo();
-    QVERIFY(w->undo_stack.isEmpty());
-    QVERIFY(w->modified);
+    QVERIFY(TA::undo_stack(*w).isEmpty());
+    QVERIFY(TA::modified(*w));
     QVERIFY(title_marked(*w));
-    QVERIFY(w->a_save->isEnabled());
+    QVERIFY(TA::a_save(*w)->isEnabled());
 
     QVERIFY(w->save());
     w->transform_image(QTransform().rotate(90));
     w->undo();
-    QVERIFY(!w->modified);
+    QVERIFY(!TA::modified(*w));
 }
 
 void TestEditing::rotate_back_gives_same_pixels() {
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png"), QSize(80, 60)));
-    const QImage loaded = w->image;
-    w->a_rotl->trigger();
-    QCOMPARE(w->image.size(), QSize(60, 80));
-    QVERIFY(w->image != loaded.transformed(QTransform().rotate(90)));
-    w->a_rotr->trigger();
-    QCOMPARE(w->image, loaded);
-    QCOMPARE(w->undo_stack.size(), 2);
+    const QImage loaded = TA::image(*w);
+    TA::a_rotl(*w)->trigger();
+    QCOMPARE(TA::image(*w).size(), QSize(60, 80));
+    QVERIFY(TA::image(*w) != loaded.transformed(QTransform().rotate(90)));
+    TA::a_rotr(*w)->trigger();
+    QCOMPARE(TA::image(*w), loaded);
+    QCOMPARE(TA::undo_stack(*w).size(), 2);
 }
 
 void TestEditing::keep_view_data() {
@@ -250,32 +251,32 @@ void TestEditing::keep_view() {
     QFETCH(QString, op);
     QFETCH(bool, keeps);
     const std::map<QString, std::function<void()>> ops = {
-        {QStringLiteral("rotl"), [this] { w->a_rotl->trigger(); }},
-        {QStringLiteral("rotr"), [this] { w->a_rotr->trigger(); }},
+        {QStringLiteral("rotl"), [this] { TA::a_rotl(*w)->trigger(); }},
+        {QStringLiteral("rotr"), [this] { TA::a_rotr(*w)->trigger(); }},
         {QStringLiteral("fliph"), [this] { w->transform_image(QTransform::fromScale(-1, 1)); }},
         {QStringLiteral("flipv"), [this] { w->transform_image(QTransform::fromScale(1, -1)); }},
-        {QStringLiteral("crop"), [this] { w->a_crop->trigger(); }},
+        {QStringLiteral("crop"), [this] { TA::a_crop(*w)->trigger(); }},
         {QStringLiteral("grey"), [this] { w->grayscale(); }},
-        {QStringLiteral("mosaic"), [this] { w->a_mosaic->trigger(); }},
-        {QStringLiteral("blur"), [this] { w->a_blur->trigger(); }},
+        {QStringLiteral("mosaic"), [this] { TA::a_mosaic(*w)->trigger(); }},
+        {QStringLiteral("blur"), [this] { TA::a_blur(*w)->trigger(); }},
     };
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png"), QSize(400, 300)));
     w->toggle_edit(true);
-    w->view->zoom(2.0);
-    QVERIFY(!w->view->fit_mode);
-    QCOMPARE(w->view->scale_factor(), 2.0);
+    TA::view(*w)->zoom(2.0);
+    QVERIFY(!TA::view(*w)->fit_mode());
+    QCOMPARE(TA::view(*w)->scale_factor(), 2.0);
     select(*w, QRect(10, 20, 100, 80));
 
     ops.at(op)();
-    QCOMPARE(w->undo_stack.size(), 1);
-    QVERIFY(w->modified);
-    QVERIFY(w->view->selection().isEmpty());
-    QVERIFY(w->view->edit_mode);
-    QCOMPARE(w->view->fit_mode, !keeps);
-    const double fitted = fit_scale(w->view->viewport()->size(), QSizeF(w->image.size()));
-    QCOMPARE(w->view->scale_factor(), keeps ? 2.0 : fitted);
+    QCOMPARE(TA::undo_stack(*w).size(), 1);
+    QVERIFY(TA::modified(*w));
+    QVERIFY(TA::view(*w)->selection().isEmpty());
+    QVERIFY(TA::view(*w)->edit_mode());
+    QCOMPARE(TA::view(*w)->fit_mode(), !keeps);
+    const double fitted = fit_scale(TA::view(*w)->viewport()->size(), QSizeF(TA::image(*w).size()));
+    QCOMPARE(TA::view(*w)->scale_factor(), keeps ? 2.0 : fitted);
     if (op == QLatin1String("crop"))
-        QCOMPARE(w->image.size(), QSize(100, 80));
+        QCOMPARE(TA::image(*w).size(), QSize(100, 80));
 }
 
 void TestEditing::small_selection_refused_data() {
@@ -293,41 +294,41 @@ void TestEditing::small_selection_refused() {
     QFETCH(QString, op);
     QFETCH(QRect, selection);
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png")));
-    const QImage loaded = w->image;
+    const QImage loaded = TA::image(*w);
     w->toggle_list(true);
-    QCOMPARE(w->stack->currentIndex(), 1);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
     if (!selection.isNull())
         select(*w, selection);
 
-    QAction* a = op == QLatin1String("crop")     ? w->a_crop
-                 : op == QLatin1String("mosaic") ? w->a_mosaic
-                                                 : w->a_blur;
+    QAction* a = op == QLatin1String("crop")     ? TA::a_crop(*w)
+                 : op == QLatin1String("mosaic") ? TA::a_mosaic(*w)
+                                                 : TA::a_blur(*w);
     a->trigger();
     QCOMPARE(w->statusBar()->currentMessage(), SELECT_FIRST);
-    QCOMPARE(w->stack->currentIndex(), 0);
-    QVERIFY(w->a_edit->isChecked());
-    QVERIFY(w->view->edit_mode);
-    QVERIFY(w->edit_tb->isVisible());
-    QCOMPARE(w->image, loaded);
-    QVERIFY(w->undo_stack.isEmpty());
-    QVERIFY(!w->modified);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
+    QVERIFY(TA::a_edit(*w)->isChecked());
+    QVERIFY(TA::view(*w)->edit_mode());
+    QVERIFY(TA::edit_tb(*w)->isVisible());
+    QCOMPARE(TA::image(*w), loaded);
+    QVERIFY(TA::undo_stack(*w).isEmpty());
+    QVERIFY(!TA::modified(*w));
 
     // The smallest accepted selection.
     select(*w, QRect(3, 3, 2, 2));
     a->trigger();
-    QCOMPARE(w->undo_stack.size(), 1);
+    QCOMPARE(TA::undo_stack(*w).size(), 1);
 }
 
 void TestEditing::grey_image_becomes_32_bits() {
     const QString path = QDir(dir->path()).absoluteFilePath(QStringLiteral("grey.png"));
     QVERIFY(gradient(QSize(80, 60)).convertToFormat(QImage::Format_Grayscale8).save(path));
     w->open_path(path);
-    QCOMPARE(w->lbl_dims->text(), QStringLiteral("80 x 60 x 8"));
+    QCOMPARE(TA::lbl_dims(*w)->text(), QStringLiteral("80 x 60 x 8"));
     w->toggle_edit(true);
     select(*w, QRect(10, 10, 40, 30));
     w->mosaic_selection();
-    QCOMPARE(w->image.format(), QImage::Format_ARGB32);
-    QCOMPARE(w->lbl_dims->text(), QStringLiteral("80 x 60 x 32"));
+    QCOMPARE(TA::image(*w).format(), QImage::Format_ARGB32);
+    QCOMPARE(TA::lbl_dims(*w)->text(), QStringLiteral("80 x 60 x 32"));
 }
 
 void TestEditing::region_operation_stops_animation_data() {
@@ -345,9 +346,9 @@ void TestEditing::region_operation_stops_animation() {
     w->toggle_edit(true);
     // Loading another file keeps edit mode, and an animated file then plays.
     w->open_path(gif);
-    QVERIFY(w->view->edit_mode);
-    QVERIFY(w->movie);
-    QTRY_VERIFY(w->movie->currentFrameNumber() > 0);
+    QVERIFY(TA::view(*w)->edit_mode());
+    QVERIFY(TA::movie(*w));
+    QTRY_VERIFY(TA::movie(*w)->currentFrameNumber() > 0);
 
     select(*w, QRect(5, 5, 30, 20));
     if (op == QLatin1String("crop"))
@@ -356,24 +357,24 @@ void TestEditing::region_operation_stops_animation() {
         w->mosaic_selection();
     else
         w->blur_selection();
-    QVERIFY(!w->movie);
-    QCOMPARE(w->undo_stack.size(), 1);
-    const QImage edited = w->image;
+    QVERIFY(!TA::movie(*w));
+    QCOMPARE(TA::undo_stack(*w).size(), 1);
+    const QImage edited = TA::image(*w);
     QCoreApplication::processEvents();
-    QCOMPARE(w->image, edited);
-    QVERIFY(w->modified);
+    QCOMPARE(TA::image(*w), edited);
+    QVERIFY(TA::modified(*w));
 }
 
 void TestEditing::null_result_pushes_nothing() {
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png")));
-    const QImage loaded = w->image;
-    w->_push(QImage(), true);
-    QCOMPARE(w->image, loaded);
-    QVERIFY(w->undo_stack.isEmpty());
-    QVERIFY(!w->modified);
-    QVERIFY(!w->view->item->pixmap().isNull());
+    const QImage loaded = TA::image(*w);
+    TA::_push(*w, QImage(), true);
+    QCOMPARE(TA::image(*w), loaded);
+    QVERIFY(TA::undo_stack(*w).isEmpty());
+    QVERIFY(!TA::modified(*w));
+    QVERIFY(!TA::item(TA::view(*w))->pixmap().isNull());
     QVERIFY(!w->statusBar()->currentMessage().isEmpty());
-    QVERIFY(w->_paint_region(QRect(0, 0, 4, 4), QImage()).isNull());
+    QVERIFY(TA::_paint_region(*w, QRect(0, 0, 4, 4), QImage()).isNull());
 }
 
 void TestEditing::save_in_place_data() {
@@ -394,16 +395,16 @@ void TestEditing::save_in_place() {
     w->open_path(path);
     QCOMPARE(w->current_path(), path);
     w->grayscale();
-    QVERIFY(w->modified);
+    QVERIFY(TA::modified(*w));
 
     ModalAnswerer answerer(QMessageBox::Ok);
     QVERIFY(w->save());
     QVERIFY(answerer.dialog_captions.isEmpty());
     QVERIFY(answerer.box_texts.isEmpty());
-    QVERIFY(!w->modified);
-    QVERIFY(w->undo_stack.isEmpty());
-    QVERIFY(!w->a_undo->isEnabled());
-    QVERIFY(!w->a_save->isEnabled());
+    QVERIFY(!TA::modified(*w));
+    QVERIFY(TA::undo_stack(*w).isEmpty());
+    QVERIFY(!TA::a_undo(*w)->isEnabled());
+    QVERIFY(!TA::a_save(*w)->isEnabled());
     QVERIFY(!title_marked(*w));
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("저장했습니다: ") + name);
 
@@ -431,8 +432,8 @@ void TestEditing::gif_goes_to_save_as() {
     QCOMPARE(answerer.dialog_captions, QStringList{QStringLiteral("다른 이름으로 저장")});
     QCOMPARE(answerer.dialog_starts, QStringList{gif});
     QVERIFY(answerer.box_texts.isEmpty());
-    QVERIFY(w->modified);
-    QCOMPARE(w->undo_stack.size(), 1);
+    QVERIFY(TA::modified(*w));
+    QCOMPARE(TA::undo_stack(*w).size(), 1);
     QCOMPARE(bytes_of(gif), before);
 }
 
@@ -445,7 +446,7 @@ void TestEditing::failed_in_place_write_keeps_original() {
     QVERIFY(before.size() > 8192);
     w->open_path(path);
     w->transform_image(QTransform::fromScale(-1, 1));
-    const QImage edited = w->image;
+    const QImage edited = TA::image(*w);
 
     bool saved = true;
     ModalAnswerer answerer(QMessageBox::Ok);
@@ -461,11 +462,11 @@ void TestEditing::failed_in_place_write_keeps_original() {
     QCOMPARE(bytes_of(path), before);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("photo.png")});
-    QVERIFY(w->modified);
+    QVERIFY(TA::modified(*w));
     QVERIFY(title_marked(*w));
-    QVERIFY(w->a_save->isEnabled());
-    QCOMPARE(w->undo_stack.size(), 1);
-    QCOMPARE(w->image, edited);
+    QVERIFY(TA::a_save(*w)->isEnabled());
+    QCOMPARE(TA::undo_stack(*w).size(), 1);
+    QCOMPARE(TA::image(*w), edited);
 #else
     QSKIP("needs a file-size limit");
 #endif
@@ -483,7 +484,7 @@ void TestEditing::unwritable_suffix_fails() {
     QCOMPARE(answerer.box_titles, QStringList{QStringLiteral("저장")});
     QCOMPARE(answerer.box_texts, QStringList{QStringLiteral("저장하지 못했습니다:\n") + target});
     QVERIFY(!QFile::exists(target));
-    QVERIFY(w->modified);
+    QVERIFY(TA::modified(*w));
     QCOMPARE(w->current_path(), path);
 }
 
@@ -500,16 +501,16 @@ void TestEditing::save_as_opens_other_folder() {
     ModalAnswerer answerer(QMessageBox::Ok, target);
     QVERIFY(w->save_as());
     QVERIFY(answerer.box_texts.isEmpty());
-    QVERIFY(paths_equal_folded(w->folder, other));
+    QVERIFY(paths_equal_folded(TA::folder(*w), other));
     QStringList names;
-    for (const QString& f : w->files)
+    for (const QString& f : TA::files(*w))
         names << file_name_of(f);
     QCOMPARE(names, (QStringList{"new.png", "z9.png", "z10.png"}));
     QVERIFY(paths_equal_folded(w->current_path(), target));
-    QVERIFY(!w->modified);
-    QVERIFY(w->undo_stack.isEmpty());
+    QVERIFY(!TA::modified(*w));
+    QVERIFY(TA::undo_stack(*w).isEmpty());
     // Read back from disk: a grey PNG decodes as 8-bit grey.
-    QCOMPARE(w->image.format(), QImage::Format_Grayscale8);
+    QCOMPARE(TA::image(*w).format(), QImage::Format_Grayscale8);
     QVERIFY(!w->windowTitle().isEmpty() && !title_marked(*w));
 }
 
@@ -542,10 +543,10 @@ void TestEditing::confirm_discard() {
     QCOMPARE(w->confirm_discard(), result);
     QCOMPARE(answerer.box_titles, QStringList{QString::fromLatin1(APP_NAME)});
     QCOMPARE(answerer.box_texts, QStringList{QStringLiteral("변경 내용을 저장할까요?")});
-    QCOMPARE(w->modified, still_modified);
-    QCOMPARE(w->undo_stack.size(), entries);
+    QCOMPARE(TA::modified(*w), still_modified);
+    QCOMPARE(TA::undo_stack(*w).size(), entries);
     QCOMPARE(bytes_of(path) != before, written);
-    QCOMPARE(w->image.format(), QImage::Format_Grayscale8);
+    QCOMPARE(TA::image(*w).format(), QImage::Format_Grayscale8);
 }
 
 void TestEditing::open_path_asks_first() {
@@ -559,7 +560,7 @@ void TestEditing::open_path_asks_first() {
         QCOMPARE(answerer.box_titles.size(), 1);
     }
     QCOMPARE(w->current_path(), a);
-    QVERIFY(w->modified);
+    QVERIFY(TA::modified(*w));
     {
         ModalAnswerer answerer(QMessageBox::Cancel);
         w->step(1);
@@ -572,7 +573,7 @@ void TestEditing::open_path_asks_first() {
         QCOMPARE(answerer.box_titles.size(), 1);
     }
     QCOMPARE(w->current_path(), b);
-    QVERIFY(!w->modified);
+    QVERIFY(!TA::modified(*w));
     QCOMPARE(QImage(a).pixelColor(40, 30).red(), QImage(a).pixelColor(40, 30).green());
 }
 
@@ -607,12 +608,12 @@ void TestEditing::question_save_goes_through_save_as() {
         // asked then goes on.
         QCOMPARE(QImage(target).format(), QImage::Format_Grayscale8);
         QCOMPARE(w->current_path(), b);
-        QVERIFY(!w->modified);
-        QVERIFY(w->undo_stack.isEmpty());
+        QVERIFY(!TA::modified(*w));
+        QVERIFY(TA::undo_stack(*w).isEmpty());
     } else {
         QCOMPARE(w->current_path(), gif);
-        QVERIFY(w->modified);
-        QCOMPARE(w->undo_stack.size(), 1);
+        QVERIFY(TA::modified(*w));
+        QCOMPARE(TA::undo_stack(*w).size(), 1);
     }
 }
 
@@ -635,7 +636,7 @@ void TestEditing::question_save_as_ends_the_step() {
     // The step was meant for the old folder's list; the written file stays shown
     // rather than whatever stands at the old position in the new list.
     QCOMPARE(w->current_path(), target);
-    QVERIFY(!w->modified);
+    QVERIFY(!TA::modified(*w));
 }
 
 void TestEditing::slideshow_waits_for_the_question() {
@@ -643,8 +644,8 @@ void TestEditing::slideshow_waits_for_the_question() {
         write_gradient(dir->path(), QString::fromLatin1(n));
     w->open_path(QDir(dir->path()).absoluteFilePath(QStringLiteral("a.png")));
     w->grayscale();
-    w->slide_timer->setInterval(1);
-    w->slide_timer->start();
+    TA::slide_timer(*w)->setInterval(1);
+    TA::slide_timer(*w)->start();
 
     // Watch the question for a while with the slideshow ticking underneath,
     // then keep the edits.
@@ -661,13 +662,13 @@ void TestEditing::slideshow_waits_for_the_question() {
                 box->button(QMessageBox::Cancel)->click();
     });
     watcher.start();
-    QTRY_VERIFY(!w->slide_timer->isActive());
+    QTRY_VERIFY(!TA::slide_timer(*w)->isActive());
     watcher.stop();
     QCOMPARE(most_boxes, 1);
     QVERIFY(polls >= 40);
-    QVERIFY(!w->a_slide->isChecked());
-    QCOMPARE(w->index, 0);
-    QVERIFY(w->modified);
+    QVERIFY(!TA::a_slide(*w)->isChecked());
+    QCOMPARE(TA::index(*w), 0);
+    QVERIFY(TA::modified(*w));
 }
 
 GLIMRA_TEST_MAIN(TestEditing)

@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 using namespace glimra;
+using glimra::test::TA;
 
 namespace {
 
@@ -212,12 +213,12 @@ void TestHeif::viewer_and_browser_read_them() {
 
     MainWindow w;
     w.open_path(heic);
-    QCOMPARE(w.files.size(), 3);
+    QCOMPARE(TA::files(w).size(), 3);
     QCOMPARE(w.current_path(), heic);
-    QCOMPARE(w.image.size(), QSize(600, 400));
-    QVERIFY(near(w.image.pixelColor(10, 200), Qt::blue));
+    QCOMPARE(TA::image(w).size(), QSize(600, 400));
+    QVERIFY(near(TA::image(w).pixelColor(10, 200), Qt::blue));
     w.step(1);
-    QVERIFY(w.image.isNull());
+    QVERIFY(TA::image(w).isNull());
     QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("열 수 없음: ")));
 
     // The card read fits the embedded 320 x 213 thumbnail to 256 x 170.

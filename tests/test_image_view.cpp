@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 using namespace glimra;
+using glimra::test::TA;
 
 namespace {
 
@@ -66,20 +67,21 @@ void TestImageView::empty_state() {
     v.set_pixmap(solid(100, 100));
     v.set_pixmap(QPixmap());
     QVERIFY(!v.has_image());
-    QVERIFY(v.hint->isVisible() && v.logo->isVisible() && v.brand->isVisible());
-    QCOMPARE(v.hint->toPlainText(), QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요"));
-    QCOMPARE(v.brand->toPlainText(), QStringLiteral("Tavrik Glimra"));
+    QVERIFY(TA::hint(v)->isVisible() && TA::logo(v)->isVisible() && TA::brand(v)->isVisible());
+    QCOMPARE(TA::hint(v)->toPlainText(), QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요"));
+    QCOMPARE(TA::brand(v)->toPlainText(), QStringLiteral("Tavrik Glimra"));
     QCOMPARE(v.scale_factor(), 1.0);
     QCOMPARE(zoom.last().first().toDouble(), 1.0);
     // Logo and name stand centred over the hint.
-    const double hint_mid = v.hint->sceneBoundingRect().center().x();
-    QCOMPARE(v.logo->sceneBoundingRect().center().x(), hint_mid);
-    QVERIFY(qAbs(v.brand->sceneBoundingRect().center().x() - hint_mid) < 0.01);
-    QCOMPARE(v.logo->pos().y(), -170.0);
-    QCOMPARE(v.brand->pos().y(), -62.0);
-    QCOMPARE(
-        v.sceneRect(),
-        v.hint->sceneBoundingRect().united(v.logo->sceneBoundingRect()).adjusted(-20, -20, 20, 20));
+    const double hint_mid = TA::hint(v)->sceneBoundingRect().center().x();
+    QCOMPARE(TA::logo(v)->sceneBoundingRect().center().x(), hint_mid);
+    QVERIFY(qAbs(TA::brand(v)->sceneBoundingRect().center().x() - hint_mid) < 0.01);
+    QCOMPARE(TA::logo(v)->pos().y(), -170.0);
+    QCOMPARE(TA::brand(v)->pos().y(), -62.0);
+    QCOMPARE(v.sceneRect(), TA::hint(v)
+                                ->sceneBoundingRect()
+                                .united(TA::logo(v)->sceneBoundingRect())
+                                .adjusted(-20, -20, 20, 20));
     QCOMPARE(v.backgroundBrush().color(), QColor(0, 0, 0));
 }
 
@@ -99,22 +101,22 @@ void TestImageView::zoom_limits_still_emit() {
     v.zoom(1.25);
     QCOMPARE(zoom.size(), before + 1);
     QCOMPARE(zoom.last().first().toDouble(), 32.0);
-    QVERIFY(!v.fit_mode);
+    QVERIFY(!v.fit_mode());
     v.actual_size();
     QCOMPARE(v.scale_factor(), 1.0);
 }
 
 void TestImageView::empty_canvas_ignores_zoom() {
     ImageView v;
-    v.fit_mode = false;
+    TA::_fit_mode(v) = false;
     QSignalSpy zoom(&v, &ImageView::zoomChanged);
     v.zoom(1.25);
     v.actual_size();
     wheel(v, QPoint(0, 120), Qt::ControlModifier);
     QCOMPARE(zoom.size(), 0);
-    QVERIFY(!v.fit_mode);
+    QVERIFY(!v.fit_mode());
     v.fit();
-    QVERIFY(v.fit_mode);
+    QVERIFY(v.fit_mode());
     QCOMPARE(zoom.size(), 0);
 }
 
@@ -147,7 +149,7 @@ void TestImageView::keep_view_holds_zoom() {
     QCOMPARE(v.sceneRect(), QRectF(0, 0, 1000, 2000));
     // Without keep_view a new image is fitted again.
     v.set_pixmap(solid(1000, 2000));
-    QVERIFY(v.fit_mode);
+    QVERIFY(v.fit_mode());
     QCOMPARE(v.scale_factor(), glimra::fit_scale(QSizeF(v.viewport()->size()), QSizeF(1000, 2000)));
 }
 
@@ -161,8 +163,8 @@ void TestImageView::selection_geometry() {
     v.set_pixmap(solid(100, 100));
     v.set_edit_mode(true);
     QCOMPARE(v.dragMode(), QGraphicsView::NoDrag);
-    v.sel_item->setRect(QRectF(QPointF(10.5, 5.5), QPointF(20.25, 8.0)));
-    v.sel_item->show();
+    TA::sel_item(v)->setRect(QRectF(QPointF(10.5, 5.5), QPointF(20.25, 8.0)));
+    TA::sel_item(v)->show();
     QCOMPARE(v.selection(), QRect(10, 5, 11, 3));
     v.set_edit_mode(false);
     QCOMPARE(v.selection(), QRect());

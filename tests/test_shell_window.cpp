@@ -26,6 +26,7 @@
 #include <memory>
 
 using namespace glimra;
+using glimra::test::TA;
 
 namespace {
 
@@ -34,17 +35,17 @@ const QSize BIG(1600, 1200);
 
 QMap<QString, QAction*> toolbar_actions(MainWindow& w) {
     return {
-        {"a_open", w.a_open},       {"a_list", w.a_list},
-        {"a_full", w.a_full},       {"a_slide", w.a_slide},
-        {"a_rotl", w.a_rotl},       {"a_rotr", w.a_rotr},
-        {"a_zout", w.a_zout},       {"a_zin", w.a_zin},
-        {"a_actual", w.a_actual},   {"a_fit", w.a_fit},
-        {"a_copy", w.a_copy},       {"a_del", w.a_del},
-        {"a_rename", w.a_rename},   {"a_edit", w.a_edit},
-        {"a_capture", w.a_capture}, {"a_crop", w.a_crop},
-        {"a_mosaic", w.a_mosaic},   {"a_blur", w.a_blur},
-        {"a_undo", w.a_undo},       {"a_save", w.a_save},
-        {"a_saveas", w.a_saveas},   {"a_edit_close", w.a_edit_close},
+        {"a_open", TA::a_open(w)},       {"a_list", TA::a_list(w)},
+        {"a_full", TA::a_full(w)},       {"a_slide", TA::a_slide(w)},
+        {"a_rotl", TA::a_rotl(w)},       {"a_rotr", TA::a_rotr(w)},
+        {"a_zout", TA::a_zout(w)},       {"a_zin", TA::a_zin(w)},
+        {"a_actual", TA::a_actual(w)},   {"a_fit", TA::a_fit(w)},
+        {"a_copy", TA::a_copy(w)},       {"a_del", TA::a_del(w)},
+        {"a_rename", TA::a_rename(w)},   {"a_edit", TA::a_edit(w)},
+        {"a_capture", TA::a_capture(w)}, {"a_crop", TA::a_crop(w)},
+        {"a_mosaic", TA::a_mosaic(w)},   {"a_blur", TA::a_blur(w)},
+        {"a_undo", TA::a_undo(w)},       {"a_save", TA::a_save(w)},
+        {"a_saveas", TA::a_saveas(w)},   {"a_edit_close", TA::a_edit_close(w)},
     };
 }
 
@@ -161,12 +162,13 @@ void TestShellWindow::show_active() {
 void TestShellWindow::toolbars_and_menu() {
     // The main toolbar: seven groups, six separators, none at either end.
     const QList<QAction*> expected_main = {
-        w->a_open, nullptr,      w->a_list, w->a_full, w->a_slide,  nullptr,
-        w->a_rotl, w->a_rotr,    nullptr,   w->a_zout, w->a_zin,    w->a_actual,
-        w->a_fit,  nullptr,      w->a_copy, w->a_del,  w->a_rename, nullptr,
-        w->a_edit, w->a_capture, nullptr,   w->a_more,
+        TA::a_open(*w), nullptr,          TA::a_list(*w), TA::a_full(*w), TA::a_slide(*w),
+        nullptr,        TA::a_rotl(*w),   TA::a_rotr(*w), nullptr,        TA::a_zout(*w),
+        TA::a_zin(*w),  TA::a_actual(*w), TA::a_fit(*w),  nullptr,        TA::a_copy(*w),
+        TA::a_del(*w),  TA::a_rename(*w), nullptr,        TA::a_edit(*w), TA::a_capture(*w),
+        nullptr,        TA::a_more(*w),
     };
-    const QList<QAction*> main = w->main_tb->actions();
+    const QList<QAction*> main = TA::main_tb(*w)->actions();
     QCOMPARE(main.size(), expected_main.size());
     for (qsizetype i = 0; i < main.size(); ++i) {
         if (expected_main[i])
@@ -174,77 +176,78 @@ void TestShellWindow::toolbars_and_menu() {
         else
             QVERIFY2(main[i]->isSeparator(), qPrintable(QString::number(i)));
     }
-    QCOMPARE(w->main_tb->objectName(), QStringLiteral("main"));
-    QCOMPARE(w->main_tb->windowTitle(), QStringLiteral("메인"));
-    QVERIFY(!w->main_tb->isMovable());
-    QCOMPARE(w->main_tb->iconSize(), QSize(26, 26));
-    QCOMPARE(w->main_tb->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-    QCOMPARE(w->toolBarArea(w->main_tb), Qt::TopToolBarArea);
+    QCOMPARE(TA::main_tb(*w)->objectName(), QStringLiteral("main"));
+    QCOMPARE(TA::main_tb(*w)->windowTitle(), QStringLiteral("메인"));
+    QVERIFY(!TA::main_tb(*w)->isMovable());
+    QCOMPARE(TA::main_tb(*w)->iconSize(), QSize(26, 26));
+    QCOMPARE(TA::main_tb(*w)->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QCOMPARE(w->toolBarArea(TA::main_tb(*w)), Qt::TopToolBarArea);
 
-    auto* more = qobject_cast<QToolButton*>(w->main_tb->widgetForAction(w->a_more));
+    auto* more = qobject_cast<QToolButton*>(TA::main_tb(*w)->widgetForAction(TA::a_more(*w)));
     QVERIFY(more);
     QCOMPARE(more->popupMode(), QToolButton::InstantPopup);
-    QCOMPARE(w->a_more->menu(), w->more_menu);
-    QCOMPARE(w->a_more->text(), QStringLiteral("더보기"));
-    QVERIFY(!w->actions().contains(w->a_more));
-    QVERIFY(w->a_more->shortcuts().isEmpty());
+    QCOMPARE(TA::a_more(*w)->menu(), TA::more_menu(*w));
+    QCOMPARE(TA::a_more(*w)->text(), QStringLiteral("더보기"));
+    QVERIFY(!w->actions().contains(TA::a_more(*w)));
+    QVERIFY(TA::a_more(*w)->shortcuts().isEmpty());
 
     // The edit toolbar: its own row, hidden until edit mode.
-    const QList<QAction*> edit = w->edit_tb->actions();
+    const QList<QAction*> edit = TA::edit_tb(*w)->actions();
     QCOMPARE(edit.size(), 11);
-    const QList<QAction*> expected_edit = {w->a_undo, nullptr,        w->a_crop, w->a_mosaic,
-                                           w->a_blur, nullptr,        w->a_save, w->a_saveas,
-                                           nullptr,   w->a_edit_close};
+    const QList<QAction*> expected_edit = {
+        TA::a_undo(*w), nullptr,        TA::a_crop(*w),   TA::a_mosaic(*w), TA::a_blur(*w),
+        nullptr,        TA::a_save(*w), TA::a_saveas(*w), nullptr,          TA::a_edit_close(*w)};
     for (qsizetype i = 0; i < expected_edit.size(); ++i) {
         if (expected_edit[i])
             QCOMPARE(edit[i], expected_edit[i]);
         else
             QVERIFY(edit[i]->isSeparator());
     }
-    auto* hint = qobject_cast<QLabel*>(w->edit_tb->widgetForAction(edit.last()));
+    auto* hint = qobject_cast<QLabel*>(TA::edit_tb(*w)->widgetForAction(edit.last()));
     QVERIFY(hint);
     QCOMPARE(hint->objectName(), QStringLiteral("hint"));
     QCOMPARE(
         hint->text(),
         QStringLiteral("  마우스로 드래그해서 영역을 선택한 뒤 자르기/모자이크/흐리게를 누르세요"));
-    QCOMPARE(w->edit_tb->objectName(), QStringLiteral("edit"));
-    QCOMPARE(w->edit_tb->windowTitle(), QStringLiteral("편집"));
-    QVERIFY(!w->edit_tb->isMovable());
-    QCOMPARE(w->edit_tb->iconSize(), QSize(22, 22));
-    QCOMPARE(w->edit_tb->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-    QCOMPARE(w->toolBarArea(w->edit_tb), Qt::TopToolBarArea);
-    QVERIFY(w->toolBarBreak(w->edit_tb));
-    QVERIFY(w->edit_tb->isHidden());
+    QCOMPARE(TA::edit_tb(*w)->objectName(), QStringLiteral("edit"));
+    QCOMPARE(TA::edit_tb(*w)->windowTitle(), QStringLiteral("편집"));
+    QVERIFY(!TA::edit_tb(*w)->isMovable());
+    QCOMPARE(TA::edit_tb(*w)->iconSize(), QSize(22, 22));
+    QCOMPARE(TA::edit_tb(*w)->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QCOMPARE(w->toolBarArea(TA::edit_tb(*w)), Qt::TopToolBarArea);
+    QVERIFY(w->toolBarBreak(TA::edit_tb(*w)));
+    QVERIFY(TA::edit_tb(*w)->isHidden());
 
     // The more menu: 13 entries and 4 separators, the plain ones owned by the menu.
     QStringList entries;
-    for (QAction* a : w->more_menu->actions())
+    for (QAction* a : TA::more_menu(*w)->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(entries, (QStringList{"폴더 열기...", "-", "좌우 반전", "상하 반전", "흑백으로", "-",
                                    "탐색기에서 보기", "파일 정보", "단축키 도움말", "-",
                                    "기본 이미지 뷰어로 설정...", "윈도우 시작 시 자동 실행",
                                    "닫으면 트레이에서 계속 실행", "새 버전 알림 받기",
                                    "업데이트 확인", "-", "Tavrik Glimra 정보"}));
-    const QList<QAction*> menu = w->more_menu->actions();
-    QCOMPARE(menu[11], w->a_autostart);
-    QCOMPARE(menu[12], w->a_tray_close);
-    QCOMPARE(menu[13], w->a_update_notify);
+    const QList<QAction*> menu = TA::more_menu(*w)->actions();
+    QCOMPARE(menu[11], TA::a_autostart(*w));
+    QCOMPARE(menu[12], TA::a_tray_close(*w));
+    QCOMPARE(menu[13], TA::a_update_notify(*w));
     for (QAction* a : menu) {
-        const bool stored = a == w->a_autostart || a == w->a_tray_close || a == w->a_update_notify;
+        const bool stored =
+            a == TA::a_autostart(*w) || a == TA::a_tray_close(*w) || a == TA::a_update_notify(*w);
         QCOMPARE(a->isCheckable(), stored);
         QVERIFY(a->shortcuts().isEmpty());
         QVERIFY(a->isEnabled());
         if (!a->isSeparator() && !stored)
-            QCOMPARE(a->parent(), w->more_menu);
+            QCOMPARE(a->parent(), TA::more_menu(*w));
         QCOMPARE(a->icon().isNull(), a != menu.last());
     }
-    QVERIFY(!w->a_autostart->isChecked());
+    QVERIFY(!TA::a_autostart(*w)->isChecked());
 
     // Menu entries with nothing to act on change nothing.
     for (int i : {2, 3, 4})
         menu[i]->trigger();
-    QVERIFY(w->image.isNull());
-    QVERIFY(!w->modified);
+    QVERIFY(TA::image(*w).isNull());
+    QVERIFY(!TA::modified(*w));
 }
 
 void TestShellWindow::actions_data() {
@@ -361,30 +364,31 @@ void TestShellWindow::stored_switches_write_on_every_toggle() {
     // Building the window mirrored the stored switches without writing them.
     QVERIFY(!app_settings()->contains(setting_key(Setting::CloseToTray)));
     QVERIFY(!app_settings()->contains(setting_key(Setting::UpdateNotify)));
-    QVERIFY(w->a_tray_close->isChecked());
-    QVERIFY(w->a_update_notify->isChecked());
+    QVERIFY(TA::a_tray_close(*w)->isChecked());
+    QVERIFY(TA::a_update_notify(*w)->isChecked());
 
-    w->a_tray_close->trigger();
+    TA::a_tray_close(*w)->trigger();
     QCOMPARE(app_settings()->value(setting_key(Setting::CloseToTray)).toBool(), false);
-    w->a_tray_close->trigger();
+    TA::a_tray_close(*w)->trigger();
     QCOMPARE(app_settings()->value(setting_key(Setting::CloseToTray)).toBool(), true);
 
     // Code that changes the check mark writes too.
-    w->a_update_notify->setChecked(false);
+    TA::a_update_notify(*w)->setChecked(false);
     QCOMPARE(app_settings()->value(setting_key(Setting::UpdateNotify)).toBool(), false);
 }
 
 void TestShellWindow::status_bar_layout() {
     QStatusBar* bar = w->statusBar();
-    const QList<QLabel*> labels = {w->lbl_index, w->lbl_dims, w->lbl_size, w->lbl_zoom,
-                                   w->lbl_pos,   w->swatch,   w->lbl_rgb};
+    const QList<QLabel*> labels = {TA::lbl_index(*w), TA::lbl_dims(*w), TA::lbl_size(*w),
+                                   TA::lbl_zoom(*w),  TA::lbl_pos(*w),  TA::swatch(*w),
+                                   TA::lbl_rgb(*w)};
     for (QLabel* l : labels)
         QCOMPARE(l->parentWidget(), bar);
-    for (QLabel* l : {w->lbl_index, w->lbl_dims, w->lbl_size, w->lbl_zoom})
+    for (QLabel* l : {TA::lbl_index(*w), TA::lbl_dims(*w), TA::lbl_size(*w), TA::lbl_zoom(*w)})
         QCOMPARE(l->minimumWidth(), 70);
-    QCOMPARE(w->swatch->minimumSize(), QSize(14, 14));
-    QCOMPARE(w->swatch->maximumSize(), QSize(14, 14));
-    QVERIFY(w->swatch->styleSheet().isEmpty());
+    QCOMPARE(TA::swatch(*w)->minimumSize(), QSize(14, 14));
+    QCOMPARE(TA::swatch(*w)->maximumSize(), QSize(14, 14));
+    QVERIFY(TA::swatch(*w)->styleSheet().isEmpty());
 
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -392,13 +396,13 @@ void TestShellWindow::status_bar_layout() {
     for (qsizetype i = 1; i < labels.size(); ++i)
         QVERIFY2(labels[i - 1]->geometry().right() < labels[i]->geometry().left(),
                  qPrintable(QString::number(i)));
-    QVERIFY(w->lbl_rgb->geometry().right() > bar->width() - 40);
+    QVERIFY(TA::lbl_rgb(*w)->geometry().right() > bar->width() - 40);
     // A temporary message covers the normal items only.
     bar->showMessage(QStringLiteral("잠깐"), 3000);
-    QVERIFY(w->lbl_index->isHidden());
-    QVERIFY(w->lbl_pos->isVisible());
+    QVERIFY(TA::lbl_index(*w)->isHidden());
+    QVERIFY(TA::lbl_pos(*w)->isVisible());
     bar->clearMessage();
-    QVERIFY(w->lbl_index->isVisible());
+    QVERIFY(TA::lbl_index(*w)->isVisible());
 }
 
 void TestShellWindow::enabled_state_data() {
@@ -448,31 +452,31 @@ void TestShellWindow::enabled_state() {
     if (state == QLatin1String("list"))
         w->toggle_list(true);
     if (state == QLatin1String("edited") || state == QLatin1String("vanished")) {
-        w->undo_stack << w->image;
-        w->image.invertPixels();
-        w->modified = true;
+        QImage edited = TA::image(*w);
+        edited.invertPixels();
+        QVERIFY(TA::_history(*w).push(edited));
         if (state == QLatin1String("vanished"))
             QVERIFY(QFile::remove(w->current_path()));
-        w->_update_ui();
+        TA::_update_ui(*w);
     }
 
     enabled.sort();
     QCOMPARE(enabled_actions(*w), enabled);
     QCOMPARE(w->windowTitle(), title);
     if (state == QLatin1String("list")) {
-        for (QLabel* l : {w->lbl_zoom, w->lbl_pos, w->swatch, w->lbl_rgb})
+        for (QLabel* l : {TA::lbl_zoom(*w), TA::lbl_pos(*w), TA::swatch(*w), TA::lbl_rgb(*w)})
             QVERIFY(l->isHidden());
         return;
     }
     // A temporary message (the undecodable file's) covers the zoom until it ends.
     w->statusBar()->clearMessage();
-    for (QLabel* l : {w->lbl_zoom, w->lbl_pos, w->swatch, w->lbl_rgb})
+    for (QLabel* l : {TA::lbl_zoom(*w), TA::lbl_pos(*w), TA::swatch(*w), TA::lbl_rgb(*w)})
         QVERIFY(!l->isHidden());
-    QCOMPARE(w->lbl_index->text(), index_text);
-    QCOMPARE(!w->lbl_dims->text().isEmpty(), has_dims);
-    QCOMPARE(!w->lbl_size->text().isEmpty(), has_size);
+    QCOMPARE(TA::lbl_index(*w)->text(), index_text);
+    QCOMPARE(!TA::lbl_dims(*w)->text().isEmpty(), has_dims);
+    QCOMPARE(!TA::lbl_size(*w)->text().isEmpty(), has_size);
     if (state == QLatin1String("empty"))
-        QCOMPARE(w->lbl_zoom->text(), QStringLiteral("100%"));
+        QCOMPARE(TA::lbl_zoom(*w)->text(), QStringLiteral("100%"));
 }
 
 void TestShellWindow::status_texts_of_a_photo() {
@@ -491,24 +495,24 @@ void TestShellWindow::status_texts_of_a_photo() {
     QCOMPARE(QFileInfo(photo).size(), qint64(1234567));
 
     w->open_path(photo);
-    QCOMPARE(w->files.size(), 12);
-    QCOMPARE(w->lbl_index->text(), QStringLiteral("3 / 12"));
-    QCOMPARE(w->lbl_dims->text(), QStringLiteral("1920 x 1080 x 24"));
-    QCOMPARE(w->lbl_size->text(), QStringLiteral("1,205.63KB"));
+    QCOMPARE(TA::files(*w).size(), 12);
+    QCOMPARE(TA::lbl_index(*w)->text(), QStringLiteral("3 / 12"));
+    QCOMPARE(TA::lbl_dims(*w)->text(), QStringLiteral("1920 x 1080 x 24"));
+    QCOMPARE(TA::lbl_size(*w)->text(), QStringLiteral("1,205.63KB"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - img3.jpg"));
 
-    w->modified = true;
-    w->_update_ui();
+    QVERIFY(TA::_history(*w).push(TA::image(*w)));
+    TA::_update_ui(*w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - img3.jpg *"));
-    w->modified = false;
-    w->_update_ui();
+    TA::_history(*w).saved();
+    TA::_update_ui(*w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - img3.jpg"));
 
     // Deleted behind the program's back: the size goes, nothing fails.
     QVERIFY(QFile::remove(photo));
-    w->_update_ui();
-    QCOMPARE(w->lbl_size->text(), QString());
-    QCOMPARE(w->lbl_index->text(), QStringLiteral("3 / 12"));
+    TA::_update_ui(*w);
+    QCOMPARE(TA::lbl_size(*w)->text(), QString());
+    QCOMPARE(TA::lbl_index(*w)->text(), QStringLiteral("3 / 12"));
 }
 
 void TestShellWindow::bits_data() {
@@ -530,10 +534,10 @@ void TestShellWindow::bits_data() {
 void TestShellWindow::bits() {
     QFETCH(int, format);
     QFETCH(int, bits);
-    w->image = QImage(4, 3, QImage::Format(format));
-    QCOMPARE(w->_bits(), bits);
-    w->_update_ui();
-    QCOMPARE(w->lbl_dims->text(), QStringLiteral("4 x 3 x %1").arg(bits));
+    TA::_history(*w).load(QImage(4, 3, QImage::Format(format)));
+    QCOMPARE(TA::_bits(*w), bits);
+    TA::_update_ui(*w);
+    QCOMPARE(TA::lbl_dims(*w)->text(), QStringLiteral("4 x 3 x %1").arg(bits));
 }
 
 void TestShellWindow::pixel_readout() {
@@ -545,96 +549,102 @@ void TestShellWindow::pixel_readout() {
         QVERIFY(img.save(path));
     }
     w->open_path(path);
-    QVERIFY(!w->image.isNull());
+    QVERIFY(!TA::image(*w).isNull());
 
-    Q_EMIT w->view->mouseInfo(2, 1);
-    QCOMPARE(w->lbl_pos->text(), QStringLiteral("X : 2, Y : 1"));
-    QCOMPARE(w->lbl_rgb->text(), QStringLiteral("007, 128, 255"));
-    QCOMPARE(w->swatch->styleSheet(), QStringLiteral("background:#0780ff; border:1px solid #999;"));
+    Q_EMIT TA::view(*w)->mouseInfo(2, 1);
+    QCOMPARE(TA::lbl_pos(*w)->text(), QStringLiteral("X : 2, Y : 1"));
+    QCOMPARE(TA::lbl_rgb(*w)->text(), QStringLiteral("007, 128, 255"));
+    QCOMPARE(TA::swatch(*w)->styleSheet(),
+             QStringLiteral("background:#0780ff; border:1px solid #999;"));
 
     // The colour comes from the working image, edits included.
-    w->image.setPixelColor(2, 1, QColor(0, 10, 200));
-    Q_EMIT w->view->mouseInfo(2, 1);
-    QCOMPARE(w->lbl_rgb->text(), QStringLiteral("000, 010, 200"));
-    QCOMPARE(w->swatch->styleSheet(), QStringLiteral("background:#000ac8; border:1px solid #999;"));
+    QImage edited = TA::image(*w);
+    edited.setPixelColor(2, 1, QColor(0, 10, 200));
+    QVERIFY(TA::_history(*w).push(edited));
+    Q_EMIT TA::view(*w)->mouseInfo(2, 1);
+    QCOMPARE(TA::lbl_rgb(*w)->text(), QStringLiteral("000, 010, 200"));
+    QCOMPARE(TA::swatch(*w)->styleSheet(),
+             QStringLiteral("background:#000ac8; border:1px solid #999;"));
 
     // Outside the picture, on every side, the fields empty.
     for (const QPoint p : {QPoint(-1, 0), QPoint(0, -1), QPoint(5, 0), QPoint(0, 4)}) {
-        Q_EMIT w->view->mouseInfo(2, 1);
-        Q_EMIT w->view->mouseInfo(p.x(), p.y());
-        QCOMPARE(w->lbl_pos->text(), QString());
-        QCOMPARE(w->lbl_rgb->text(), QString());
-        QCOMPARE(w->swatch->styleSheet(), QString());
+        Q_EMIT TA::view(*w)->mouseInfo(2, 1);
+        Q_EMIT TA::view(*w)->mouseInfo(p.x(), p.y());
+        QCOMPARE(TA::lbl_pos(*w)->text(), QString());
+        QCOMPARE(TA::lbl_rgb(*w)->text(), QString());
+        QCOMPARE(TA::swatch(*w)->styleSheet(), QString());
     }
-    Q_EMIT w->view->mouseInfo(4, 3);
-    QCOMPARE(w->lbl_pos->text(), QStringLiteral("X : 4, Y : 3"));
-    w->_clear_image();
-    Q_EMIT w->view->mouseInfo(0, 0);
-    QCOMPARE(w->lbl_pos->text(), QString());
-    QCOMPARE(w->swatch->styleSheet(), QString());
+    Q_EMIT TA::view(*w)->mouseInfo(4, 3);
+    QCOMPARE(TA::lbl_pos(*w)->text(), QStringLiteral("X : 4, Y : 3"));
+    TA::_clear_image(*w);
+    Q_EMIT TA::view(*w)->mouseInfo(0, 0);
+    QCOMPARE(TA::lbl_pos(*w)->text(), QString());
+    QCOMPARE(TA::swatch(*w)->styleSheet(), QString());
 }
 
 void TestShellWindow::zoom_label() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->open_path(write_images(1).first());
-    const double s = w->view->scale_factor();
+    const double s = TA::view(*w)->scale_factor();
     QVERIFY(s < 1.0);
-    QCOMPARE(w->lbl_zoom->text(), format_zoom(s));
-    w->a_zin->trigger();
-    QCOMPARE(w->lbl_zoom->text(), format_zoom(s * 1.25));
-    Q_EMIT w->view->zoomChanged(0.125);
-    QCOMPARE(w->lbl_zoom->text(), QStringLiteral("12%"));
+    QCOMPARE(TA::lbl_zoom(*w)->text(), format_zoom(s));
+    TA::a_zin(*w)->trigger();
+    QCOMPARE(TA::lbl_zoom(*w)->text(), format_zoom(s * 1.25));
+    Q_EMIT TA::view(*w)->zoomChanged(0.125);
+    QCOMPARE(TA::lbl_zoom(*w)->text(), QStringLiteral("12%"));
     // _update_ui never rewrites the zoom text.
-    w->_update_ui();
-    QCOMPARE(w->lbl_zoom->text(), QStringLiteral("12%"));
-    w->_clear_image();
-    QCOMPARE(w->lbl_zoom->text(), QStringLiteral("100%"));
+    TA::_update_ui(*w);
+    QCOMPARE(TA::lbl_zoom(*w)->text(), QStringLiteral("12%"));
+    TA::_clear_image(*w);
+    QCOMPARE(TA::lbl_zoom(*w)->text(), QStringLiteral("100%"));
 }
 
 void TestShellWindow::browser_status_only_in_list_mode() {
-    Q_EMIT w->browser->statusChanged(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
-    QCOMPARE(w->lbl_index->text(), QStringLiteral("0 / 0"));
-    QCOMPARE(w->lbl_dims->text(), QString());
+    Q_EMIT TA::browser(*w)->statusChanged(QStringLiteral("a"), QStringLiteral("b"),
+                                          QStringLiteral("c"));
+    QCOMPARE(TA::lbl_index(*w)->text(), QStringLiteral("0 / 0"));
+    QCOMPARE(TA::lbl_dims(*w)->text(), QString());
     w->toggle_list(true);
-    Q_EMIT w->browser->statusChanged(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
-    QCOMPARE(w->lbl_index->text(), QStringLiteral("a"));
-    QCOMPARE(w->lbl_dims->text(), QStringLiteral("b"));
-    QCOMPARE(w->lbl_size->text(), QStringLiteral("c"));
+    Q_EMIT TA::browser(*w)->statusChanged(QStringLiteral("a"), QStringLiteral("b"),
+                                          QStringLiteral("c"));
+    QCOMPARE(TA::lbl_index(*w)->text(), QStringLiteral("a"));
+    QCOMPARE(TA::lbl_dims(*w)->text(), QStringLiteral("b"));
+    QCOMPARE(TA::lbl_size(*w)->text(), QStringLiteral("c"));
 
     // A temporary message ending in list mode does not bring the zoom back.
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QVERIFY(w->lbl_zoom->isHidden());
+    QVERIFY(TA::lbl_zoom(*w)->isHidden());
     w->statusBar()->showMessage(QStringLiteral("잠깐"), 3000);
-    QVERIFY(w->lbl_index->isHidden());
+    QVERIFY(TA::lbl_index(*w)->isHidden());
     w->statusBar()->clearMessage();
-    QVERIFY(!w->lbl_index->isHidden());
-    for (QLabel* l : {w->lbl_zoom, w->lbl_pos, w->swatch, w->lbl_rgb})
+    QVERIFY(!TA::lbl_index(*w)->isHidden());
+    for (QLabel* l : {TA::lbl_zoom(*w), TA::lbl_pos(*w), TA::swatch(*w), TA::lbl_rgb(*w)})
         QVERIFY(l->isHidden());
 
     w->toggle_list(false);
-    QCOMPARE(w->lbl_index->text(), QStringLiteral("0 / 0"));
-    QCOMPARE(w->lbl_size->text(), QString());
-    for (QLabel* l : {w->lbl_zoom, w->lbl_pos, w->swatch, w->lbl_rgb})
+    QCOMPARE(TA::lbl_index(*w)->text(), QStringLiteral("0 / 0"));
+    QCOMPARE(TA::lbl_size(*w)->text(), QString());
+    for (QLabel* l : {TA::lbl_zoom(*w), TA::lbl_pos(*w), TA::swatch(*w), TA::lbl_rgb(*w)})
         QVERIFY(!l->isHidden());
     w->statusBar()->showMessage(QStringLiteral("잠깐"), 3000);
-    QVERIFY(w->lbl_zoom->isHidden());
+    QVERIFY(TA::lbl_zoom(*w)->isHidden());
     w->statusBar()->clearMessage();
-    QVERIFY(!w->lbl_zoom->isHidden());
+    QVERIFY(!TA::lbl_zoom(*w)->isHidden());
 
     // Refreshing during a message leaves the message uncovered, in view mode
     // and on the way back from list mode, and the zoom returns when it ends.
     w->statusBar()->showMessage(QStringLiteral("잠깐"), 3000);
-    w->_update_ui();
-    QVERIFY(w->lbl_zoom->isHidden());
+    TA::_update_ui(*w);
+    QVERIFY(TA::lbl_zoom(*w)->isHidden());
     w->toggle_list(true);
     w->statusBar()->showMessage(QStringLiteral("잠깐"), 3000);
     w->toggle_list(false);
-    QVERIFY(w->lbl_zoom->isHidden());
-    QVERIFY(!w->lbl_pos->isHidden());
+    QVERIFY(TA::lbl_zoom(*w)->isHidden());
+    QVERIFY(!TA::lbl_pos(*w)->isHidden());
     w->statusBar()->clearMessage();
-    QVERIFY(!w->lbl_zoom->isHidden());
+    QVERIFY(!TA::lbl_zoom(*w)->isHidden());
 }
 
 void TestShellWindow::list_mode() {
@@ -642,65 +652,65 @@ void TestShellWindow::list_mode() {
     const QStringList paths = write_images(2);
     w->open_path(paths[1]);
     w->toggle_edit(true);
-    w->modified = true;
-    QVERIFY(w->a_edit->isChecked());
+    QVERIFY(TA::_history(*w).push(TA::image(*w)));
+    QVERIFY(TA::a_edit(*w)->isChecked());
 
     // The command passes its new check state; list mode leaves edit mode
     // without dropping the edits.
-    QSignalSpy status(w->browser, &Browser::statusChanged);
-    w->a_list->trigger();
-    QCOMPARE(w->stack->currentIndex(), 1);
-    QVERIFY(w->a_list->isChecked());
-    QVERIFY(!w->a_edit->isChecked());
-    QVERIFY(!w->view->edit_mode);
-    QVERIFY(w->edit_tb->isHidden());
-    QVERIFY(w->modified);
+    QSignalSpy status(TA::browser(*w), &Browser::statusChanged);
+    TA::a_list(*w)->trigger();
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
+    QVERIFY(TA::a_list(*w)->isChecked());
+    QVERIFY(!TA::a_edit(*w)->isChecked());
+    QVERIFY(!TA::view(*w)->edit_mode());
+    QVERIFY(TA::edit_tb(*w)->isHidden());
+    QVERIFY(TA::modified(*w));
     // The browser shows the open folder with the current image selected, the
     // grid has the keys, and the first three fields carry the browser's texts.
-    QVERIFY(paths_equal_folded(w->browser->folder, w->folder));
-    QCOMPARE(w->browser->current_path(), paths[1]);
-    QCOMPARE(QApplication::focusWidget(), w->browser->grid);
+    QVERIFY(paths_equal_folded(TA::folder(TA::browser(*w)), TA::folder(*w)));
+    QCOMPARE(TA::browser(*w)->current_path(), paths[1]);
+    QCOMPARE(QApplication::focusWidget(), TA::grid(TA::browser(*w)));
     QVERIFY(!status.isEmpty());
-    QCOMPARE(w->lbl_index->text(), status.last().at(0).toString());
-    QCOMPARE(w->lbl_dims->text(), status.last().at(1).toString());
-    QCOMPARE(w->lbl_size->text(), status.last().at(2).toString());
+    QCOMPARE(TA::lbl_index(*w)->text(), status.last().at(0).toString());
+    QCOMPARE(TA::lbl_dims(*w)->text(), status.last().at(1).toString());
+    QCOMPARE(TA::lbl_size(*w)->text(), status.last().at(2).toString());
 
     // Asking again keeps list mode.
     w->toggle_list(true);
-    QCOMPARE(w->stack->currentIndex(), 1);
-    QVERIFY(w->a_list->isChecked());
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
+    QVERIFY(TA::a_list(*w)->isChecked());
 
     QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);
-    QCOMPARE(w->stack->currentIndex(), 0);
-    QVERIFY(!w->a_list->isChecked());
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
+    QVERIFY(!TA::a_list(*w)->isChecked());
     QCOMPARE(QApplication::focusWidget(), w.get());
-    QCOMPARE(w->lbl_index->text(), QStringLiteral("2 / 2"));
+    QCOMPARE(TA::lbl_index(*w)->text(), QStringLiteral("2 / 2"));
 
     // With nothing open, list mode shows the Pictures folder.
-    w->_clear_image();
-    w->files.clear();
-    w->folder.clear();
+    TA::_clear_image(*w);
+    TA::files(*w).clear();
+    TA::folder(*w).clear();
     w->toggle_list();
-    QCOMPARE(w->stack->currentIndex(), 1);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     QVERIFY(!pictures.isEmpty());
-    QVERIFY2(paths_equal_folded(w->browser->folder, normalize_path(pictures)),
-             qPrintable(w->browser->folder));
+    QVERIFY2(paths_equal_folded(TA::folder(TA::browser(*w)), normalize_path(pictures)),
+             qPrintable(TA::folder(TA::browser(*w))));
     w->toggle_list();
-    QCOMPARE(w->stack->currentIndex(), 0);
-    QVERIFY(!w->a_list->isChecked());
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
+    QVERIFY(!TA::a_list(*w)->isChecked());
 }
 
 void TestShellWindow::open_from_browser() {
     const QStringList paths = write_images(3);
     w->open_path(dir->path());
-    QCOMPARE(w->stack->currentIndex(), 1);
-    QVERIFY(w->a_list->isChecked());
-    Q_EMIT w->browser->imageActivated(paths[2]);
-    QCOMPARE(w->stack->currentIndex(), 0);
-    QVERIFY(!w->a_list->isChecked());
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
+    QVERIFY(TA::a_list(*w)->isChecked());
+    Q_EMIT TA::browser(*w)->imageActivated(paths[2]);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
+    QVERIFY(!TA::a_list(*w)->isChecked());
     QCOMPARE(w->current_path(), paths[2]);
-    QCOMPARE(w->lbl_index->text(), QStringLiteral("3 / 3"));
+    QCOMPARE(TA::lbl_index(*w)->text(), QStringLiteral("3 / 3"));
 }
 
 void TestShellWindow::keys_in_view_mode_data() {
@@ -751,20 +761,20 @@ void TestShellWindow::keys_in_view_mode() {
     show_active();
     const QStringList paths = write_images(4);
     w->open_path(paths[1]);
-    QCOMPARE(w->index, 1);
-    const double fit = fit_scale(w->view->viewport()->size(), QSizeF(BIG));
+    QCOMPARE(TA::index(*w), 1);
+    const double fit = fit_scale(TA::view(*w)->viewport()->size(), QSizeF(BIG));
     QVERIFY(fit < 0.9);
-    w->view->zoom(2.0);
-    const double before = w->view->scale_factor();
-    QSignalSpy rotated(w->a_rotl, &QAction::triggered);
+    TA::view(*w)->zoom(2.0);
+    const double before = TA::view(*w)->scale_factor();
+    QSignalSpy rotated(TA::a_rotl(*w), &QAction::triggered);
 
     QTest::keyClick(w.get(), Qt::Key(key), Qt::KeyboardModifiers(mods));
-    QCOMPARE(w->index, index);
+    QCOMPARE(TA::index(*w), index);
     QCOMPARE(w->isFullScreen(), full);
     QCOMPARE(rotated.size(), mods == int(Qt::ControlModifier) ? 1 : 0);
     if (index != 1)
         return; // a new image was fitted
-    const double s = w->view->scale_factor();
+    const double s = TA::view(*w)->scale_factor();
     if (scale == QLatin1String("same"))
         QCOMPARE(s, before);
     else if (scale == QLatin1String("in"))
@@ -781,8 +791,8 @@ void TestShellWindow::keys_pass_through_in_list_mode() {
     show_active();
     const QStringList paths = write_images(3);
     w->open_path(paths[1]);
-    w->view->zoom(2.0);
-    const double before = w->view->scale_factor();
+    TA::view(*w)->zoom(2.0);
+    const double before = TA::view(*w)->scale_factor();
     w->toggle_list(true);
     for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_Plus,
                       Qt::Key_0, Qt::Key_Slash, Qt::Key_Return}) {
@@ -790,27 +800,27 @@ void TestShellWindow::keys_pass_through_in_list_mode() {
         QApplication::sendEvent(w.get(), &press);
         QVERIFY(!press.isAccepted());
     }
-    QCOMPARE(w->index, 1);
-    QCOMPARE(w->view->scale_factor(), before);
+    QCOMPARE(TA::index(*w), 1);
+    QCOMPARE(TA::view(*w)->scale_factor(), before);
     QVERIFY(!w->isFullScreen());
-    QCOMPARE(w->stack->currentIndex(), 1);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
 
     // With rotating disabled, Ctrl+Left falls through to stepping in view mode.
     w->toggle_list(false);
     test::write_bytes(dir->path(), QStringLiteral("p2.png"), "broken");
     w->load_index(1);
-    QVERIFY(!w->a_rotl->isEnabled());
-    QSignalSpy rotated(w->a_rotl, &QAction::triggered);
+    QVERIFY(!TA::a_rotl(*w)->isEnabled());
+    QSignalSpy rotated(TA::a_rotl(*w), &QAction::triggered);
     QTest::keyClick(w.get(), Qt::Key_Left, Qt::ControlModifier);
-    QCOMPARE(w->index, 0);
+    QCOMPARE(TA::index(*w), 0);
     QCOMPARE(rotated.size(), 0);
 }
 
 void TestShellWindow::shortcuts_everywhere_and_only_when_enabled() {
     show_active();
     // Nothing open: the image commands are disabled and do not react.
-    QSignalSpy copied(w->a_copy, &QAction::triggered);
-    QSignalSpy edited(w->a_edit, &QAction::triggered);
+    QSignalSpy copied(TA::a_copy(*w), &QAction::triggered);
+    QSignalSpy edited(TA::a_edit(*w), &QAction::triggered);
     QTest::keyClick(w.get(), Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(w.get(), Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(copied.size(), 0);
@@ -820,25 +830,25 @@ void TestShellWindow::shortcuts_everywhere_and_only_when_enabled() {
     // Full screen hides both toolbars, yet the shortcuts still work.
     QTest::keyClick(w.get(), Qt::Key_F11);
     QVERIFY(w->isFullScreen());
-    QVERIFY(w->main_tb->isHidden());
+    QVERIFY(TA::main_tb(*w)->isHidden());
     QTest::keyClick(w.get(), Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(edited.size(), 1);
-    QVERIFY(w->a_edit->isChecked());
-    QVERIFY(w->view->edit_mode);
-    QVERIFY(w->edit_tb->isHidden());
+    QVERIFY(TA::a_edit(*w)->isChecked());
+    QVERIFY(TA::view(*w)->edit_mode());
+    QVERIFY(TA::edit_tb(*w)->isHidden());
 
     // List mode while full screen, through its shortcut.
     QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);
-    QCOMPARE(w->stack->currentIndex(), 1);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
     QVERIFY(w->isFullScreen());
     // The card grid has the keys now; the window's shortcuts still reach it.
-    QCOMPARE(QApplication::focusWidget(), w->browser->grid);
-    QTest::keyClick(w->browser->grid, Qt::Key_F11);
+    QCOMPARE(QApplication::focusWidget(), TA::grid(TA::browser(*w)));
+    QTest::keyClick(TA::grid(TA::browser(*w)), Qt::Key_F11);
     QVERIFY(!w->isFullScreen());
-    QCOMPARE(w->stack->currentIndex(), 1);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
     // Escape from the grid leaves list mode.
-    QTest::keyClick(w->browser->grid, Qt::Key_Escape);
-    QCOMPARE(w->stack->currentIndex(), 0);
+    QTest::keyClick(TA::grid(TA::browser(*w)), Qt::Key_Escape);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
 }
 
 void TestShellWindow::escape_priority() {
@@ -850,44 +860,44 @@ void TestShellWindow::escape_priority() {
 
     // One Escape ends a full-screen slideshow and full screen together.
     w->toggle_slideshow(true);
-    QVERIFY(w->slide_timer->isActive());
+    QVERIFY(TA::slide_timer(*w)->isActive());
     QVERIFY(w->isFullScreen());
     QTest::keyClick(w.get(), Qt::Key_Escape);
-    QVERIFY(!w->slide_timer->isActive());
-    QVERIFY(!w->a_slide->isChecked());
+    QVERIFY(!TA::slide_timer(*w)->isActive());
+    QVERIFY(!TA::a_slide(*w)->isChecked());
     QVERIFY(!w->isFullScreen());
     QVERIFY(w->isMaximized());
 
     // Full screen goes before edit mode; then edit mode goes.
     w->toggle_edit(true);
     w->toggle_fullscreen();
-    QVERIFY(w->edit_tb->isHidden());
+    QVERIFY(TA::edit_tb(*w)->isHidden());
     QTest::keyClick(w.get(), Qt::Key_Escape);
     QVERIFY(!w->isFullScreen());
-    QVERIFY(w->a_edit->isChecked());
-    QVERIFY(!w->edit_tb->isHidden());
+    QVERIFY(TA::a_edit(*w)->isChecked());
+    QVERIFY(!TA::edit_tb(*w)->isHidden());
     QTest::keyClick(w.get(), Qt::Key_Escape);
-    QVERIFY(!w->a_edit->isChecked());
-    QVERIFY(!w->view->edit_mode);
-    QVERIFY(w->edit_tb->isHidden());
+    QVERIFY(!TA::a_edit(*w)->isChecked());
+    QVERIFY(!TA::view(*w)->edit_mode());
+    QVERIFY(TA::edit_tb(*w)->isHidden());
 
     // Full screen goes before list mode; then list mode goes.
     w->toggle_fullscreen();
     w->toggle_list(true);
     QTest::keyClick(w.get(), Qt::Key_Escape);
     QVERIFY(!w->isFullScreen());
-    QCOMPARE(w->stack->currentIndex(), 1);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(w.get(), &esc);
     QVERIFY(esc.isAccepted());
-    QCOMPARE(w->stack->currentIndex(), 0);
-    QVERIFY(!w->a_list->isChecked());
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
+    QVERIFY(!TA::a_list(*w)->isChecked());
 
     // With nothing left to leave, Escape is still consumed and changes nothing.
     QKeyEvent idle(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(w.get(), &idle);
     QVERIFY(idle.isAccepted());
-    QCOMPARE(w->stack->currentIndex(), 0);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
     QVERIFY(w->isMaximized());
 }
 
@@ -897,44 +907,45 @@ void TestShellWindow::full_screen() {
     const QStringList paths = write_images(2);
     w->open_path(paths[0]);
     w->toggle_list(true);
-    const double windowed_fit = w->view->scale_factor();
+    const double windowed_fit = TA::view(*w)->scale_factor();
 
-    w->a_full->trigger();
+    TA::a_full(*w)->trigger();
     QVERIFY(w->isFullScreen());
-    QVERIFY(!w->_was_maximized);
-    QVERIFY(w->main_tb->isHidden());
-    QVERIFY(w->edit_tb->isHidden());
+    QVERIFY(!TA::_was_maximized(*w));
+    QVERIFY(TA::main_tb(*w)->isHidden());
+    QVERIFY(TA::edit_tb(*w)->isHidden());
     QVERIFY(w->statusBar()->isHidden());
-    QCOMPARE(w->stack->currentIndex(), 0);
-    QVERIFY(!w->a_list->isChecked());
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
+    QVERIFY(!TA::a_list(*w)->isChecked());
     // A fitted image is fitted again to the new size on the next pass.
-    QTRY_COMPARE(w->view->scale_factor(), fit_scale(w->view->viewport()->size(), QSizeF(BIG)));
+    QTRY_COMPARE(TA::view(*w)->scale_factor(),
+                 fit_scale(TA::view(*w)->viewport()->size(), QSizeF(BIG)));
 
-    w->a_full->trigger();
+    TA::a_full(*w)->trigger();
     QVERIFY(!w->isFullScreen());
     QVERIFY(!w->isMaximized());
-    QVERIFY(!w->main_tb->isHidden());
-    QVERIFY(w->edit_tb->isHidden());
+    QVERIFY(!TA::main_tb(*w)->isHidden());
+    QVERIFY(TA::edit_tb(*w)->isHidden());
     QVERIFY(!w->statusBar()->isHidden());
-    QTRY_COMPARE(w->view->scale_factor(), windowed_fit);
+    QTRY_COMPARE(TA::view(*w)->scale_factor(), windowed_fit);
 
     // A zoom survives the change.
-    w->view->zoom(1.25);
-    const double zoomed = w->view->scale_factor();
+    TA::view(*w)->zoom(1.25);
+    const double zoomed = TA::view(*w)->scale_factor();
     w->toggle_fullscreen();
     QVERIFY(w->isFullScreen());
     // Zero-delay timers run in order: once this one has run, so has the refit.
     bool passed = false;
     QTimer::singleShot(0, w.get(), [&] { passed = true; });
     QTRY_VERIFY(passed);
-    QCOMPARE(w->view->scale_factor(), zoomed);
-    QVERIFY(!w->view->fit_mode);
+    QCOMPARE(TA::view(*w)->scale_factor(), zoomed);
+    QVERIFY(!TA::view(*w)->fit_mode());
     w->toggle_fullscreen();
 
     // A double-click on the canvas switches.
-    Q_EMIT w->view->doubleClicked();
+    Q_EMIT TA::view(*w)->doubleClicked();
     QVERIFY(w->isFullScreen());
-    Q_EMIT w->view->doubleClicked();
+    Q_EMIT TA::view(*w)->doubleClicked();
     QVERIFY(!w->isFullScreen());
 }
 
@@ -942,20 +953,20 @@ void TestShellWindow::slideshow_order() {
     show_active();
     const QStringList paths = write_images(3, QSize(16, 16));
     w->open_path(paths[0]);
-    QCOMPARE(w->slide_timer->interval(), SLIDE_INTERVAL_MS);
-    QVERIFY(!w->slide_timer->isSingleShot());
-    QVERIFY(!w->slide_timer->isActive());
+    QCOMPARE(TA::slide_timer(*w)->interval(), SLIDE_INTERVAL_MS);
+    QVERIFY(!TA::slide_timer(*w)->isSingleShot());
+    QVERIFY(!TA::slide_timer(*w)->isActive());
 
     // The real timer, shortened, drives the steps; record what each one showed.
-    QList<int> shown{w->index + 1};
-    connect(w->slide_timer, &QTimer::timeout, w.get(), [&] {
+    QList<int> shown{TA::index(*w) + 1};
+    connect(TA::slide_timer(*w), &QTimer::timeout, w.get(), [&] {
         if (shown.size() < 4)
-            shown << w->index + 1;
+            shown << TA::index(*w) + 1;
     });
-    w->slide_timer->setInterval(5);
-    w->a_slide->trigger();
-    QVERIFY(w->a_slide->isChecked());
-    QVERIFY(w->slide_timer->isActive());
+    TA::slide_timer(*w)->setInterval(5);
+    TA::a_slide(*w)->trigger();
+    QVERIFY(TA::a_slide(*w)->isChecked());
+    QVERIFY(TA::slide_timer(*w)->isActive());
     QVERIFY(w->isFullScreen());
     QTRY_COMPARE(shown.size(), 4);
     QCOMPARE(shown, (QList<int>{1, 2, 3, 1}));
@@ -965,39 +976,39 @@ void TestShellWindow::slideshow_switch() {
     show_active();
     // Nothing to show: the slideshow stays off and unchecked.
     w->toggle_slideshow(true);
-    QVERIFY(!w->slide_timer->isActive());
-    QVERIFY(!w->a_slide->isChecked());
+    QVERIFY(!TA::slide_timer(*w)->isActive());
+    QVERIFY(!TA::a_slide(*w)->isChecked());
     QVERIFY(!w->isFullScreen());
 
     const QStringList paths = write_images(2, QSize(16, 16));
     w->open_path(paths[0]);
     w->toggle_list(true);
     QTest::keyClick(w.get(), Qt::Key_F5);
-    QVERIFY(w->slide_timer->isActive());
-    QVERIFY(w->a_slide->isChecked());
-    QCOMPARE(w->stack->currentIndex(), 0);
+    QVERIFY(TA::slide_timer(*w)->isActive());
+    QVERIFY(TA::a_slide(*w)->isChecked());
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
     QVERIFY(w->isFullScreen());
 
     // F11 leaves full screen while the slideshow goes on; F5 then stops it.
     QTest::keyClick(w.get(), Qt::Key_F11);
     QVERIFY(!w->isFullScreen());
-    QVERIFY(w->slide_timer->isActive());
+    QVERIFY(TA::slide_timer(*w)->isActive());
     QTest::keyClick(w.get(), Qt::Key_F5);
-    QVERIFY(!w->slide_timer->isActive());
-    QVERIFY(!w->a_slide->isChecked());
+    QVERIFY(!TA::slide_timer(*w)->isActive());
+    QVERIFY(!TA::a_slide(*w)->isChecked());
     QVERIFY(!w->isFullScreen());
 
     // Stopping in full screen stays in full screen; asking twice is harmless.
     w->toggle_slideshow(true);
     w->toggle_slideshow(true);
-    QVERIFY(w->slide_timer->isActive());
+    QVERIFY(TA::slide_timer(*w)->isActive());
     w->toggle_slideshow(false);
-    QVERIFY(!w->slide_timer->isActive());
-    QVERIFY(!w->a_slide->isChecked());
+    QVERIFY(!TA::slide_timer(*w)->isActive());
+    QVERIFY(!TA::a_slide(*w)->isChecked());
     QVERIFY(w->isFullScreen());
     w->toggle_slideshow();
-    QVERIFY(w->slide_timer->isActive());
-    QVERIFY(w->a_slide->isChecked());
+    QVERIFY(TA::slide_timer(*w)->isActive());
+    QVERIFY(TA::a_slide(*w)->isChecked());
 }
 
 void TestShellWindow::drops() {
@@ -1012,14 +1023,14 @@ void TestShellWindow::drops() {
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[0]),
                    QUrl::fromLocalFile(paths[2])});
-    DropResult r = drag_and_drop(w->view->viewport(), files);
+    DropResult r = drag_and_drop(TA::view(*w)->viewport(), files);
     QVERIFY(r.entered);
     QCOMPARE(w->current_path(), paths[1]);
-    QCOMPARE(w->files.size(), 3);
+    QCOMPARE(TA::files(*w).size(), 3);
     // The source must never take the drop for a move and delete its file.
     QVERIFY(r.dropped);
     QCOMPARE(r.action, Qt::CopyAction);
-    r = drag_and_drop(w->view->viewport(), files, Qt::MoveAction);
+    r = drag_and_drop(TA::view(*w)->viewport(), files, Qt::MoveAction);
     QVERIFY(!r.dropped || r.action != Qt::MoveAction);
     QCOMPARE(w->current_path(), paths[1]);
 
@@ -1027,11 +1038,11 @@ void TestShellWindow::drops() {
     QMimeData mixed;
     mixed.setUrls(
         {QUrl(QStringLiteral("https://example.com/a.png")), QUrl::fromLocalFile(paths[2])});
-    drag_and_drop(w->view->viewport(), mixed);
+    drag_and_drop(TA::view(*w)->viewport(), mixed);
     QCOMPARE(w->current_path(), paths[2]);
     QMimeData web;
     web.setUrls({QUrl(QStringLiteral("https://example.com/a.png"))});
-    drag_and_drop(w->view->viewport(), web);
+    drag_and_drop(TA::view(*w)->viewport(), web);
     QCOMPARE(w->current_path(), paths[2]);
 
     // A folder, dropped on the status bar, opens in list mode.
@@ -1039,12 +1050,12 @@ void TestShellWindow::drops() {
     folder.setUrls({QUrl::fromLocalFile(sub)});
     r = drag_and_drop(w->statusBar(), folder);
     QVERIFY(r.entered);
-    QCOMPARE(w->stack->currentIndex(), 1);
-    QCOMPARE(QDir::fromNativeSeparators(w->folder), sub);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
+    QCOMPARE(QDir::fromNativeSeparators(TA::folder(*w)), sub);
     // The card grid lets a dropped file through to the window too.
     QMimeData one;
     one.setUrls({QUrl::fromLocalFile(paths[0])});
-    r = drag_and_drop(w->browser->grid->viewport(), one);
+    r = drag_and_drop(TA::grid(TA::browser(*w))->viewport(), one);
     QVERIFY(r.entered);
     QCOMPARE(w->current_path(), paths[0]);
 
@@ -1072,7 +1083,7 @@ void TestShellWindow::help_box() {
             box->accept();
         }
     });
-    const QList<QAction*> menu = w->more_menu->actions();
+    const QList<QAction*> menu = TA::more_menu(*w)->actions();
     QCOMPARE(menu[8]->text(), QStringLiteral("단축키 도움말"));
     menu[8]->trigger();
     QCOMPARE(seen, 1);

@@ -7,7 +7,143 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/main_window.h"
+#include "browser/browser.h"
+#include "browser/card_delegate.h"
+#include "browser/preview_label.h"
+#include "viewer/image_view.h"
+
+#include <utility>
+
 namespace glimra::test {
+
+// The one door through which tests see the internals of the program's classes,
+// which befriend it. TestAccess::NAME(obj) is obj's member NAME (by reference,
+// from an object or a pointer to one); for member functions it calls them.
+#define GLIMRA_TEST_MEMBER(name)                                                                   \
+    template <class C> static auto& name(C& o) {                                                   \
+        return o.name;                                                                             \
+    }                                                                                              \
+    template <class C> static auto& name(C* o) {                                                   \
+        return o->name;                                                                            \
+    }
+#define GLIMRA_TEST_METHOD(name)                                                                   \
+    template <class C, class... A> static decltype(auto) name(C& o, A&&... a) {                    \
+        return o.name(std::forward<A>(a)...);                                                      \
+    }
+
+struct TestAccess {
+    // MainWindow: viewing state and children.
+    GLIMRA_TEST_MEMBER(files)
+    GLIMRA_TEST_MEMBER(folder)
+    GLIMRA_TEST_MEMBER(index)
+    GLIMRA_TEST_MEMBER(movie)
+    GLIMRA_TEST_MEMBER(_history)
+    GLIMRA_TEST_MEMBER(_was_maximized)
+    GLIMRA_TEST_MEMBER(view)
+    GLIMRA_TEST_MEMBER(browser)
+    GLIMRA_TEST_MEMBER(stack)
+    GLIMRA_TEST_MEMBER(slide_timer)
+    static const QImage& image(const MainWindow& w) { return w._history.image(); }
+    static bool modified(const MainWindow& w) { return w._history.modified(); }
+    static const QList<QImage>& undo_stack(const MainWindow& w) { return w._history.undo_stack(); }
+
+    // MainWindow: commands, bars and residency.
+    GLIMRA_TEST_MEMBER(a_open)
+    GLIMRA_TEST_MEMBER(a_list)
+    GLIMRA_TEST_MEMBER(a_full)
+    GLIMRA_TEST_MEMBER(a_slide)
+    GLIMRA_TEST_MEMBER(a_rotl)
+    GLIMRA_TEST_MEMBER(a_rotr)
+    GLIMRA_TEST_MEMBER(a_zout)
+    GLIMRA_TEST_MEMBER(a_zin)
+    GLIMRA_TEST_MEMBER(a_actual)
+    GLIMRA_TEST_MEMBER(a_fit)
+    GLIMRA_TEST_MEMBER(a_copy)
+    GLIMRA_TEST_MEMBER(a_del)
+    GLIMRA_TEST_MEMBER(a_rename)
+    GLIMRA_TEST_MEMBER(a_edit)
+    GLIMRA_TEST_MEMBER(a_capture)
+    GLIMRA_TEST_MEMBER(a_crop)
+    GLIMRA_TEST_MEMBER(a_mosaic)
+    GLIMRA_TEST_MEMBER(a_blur)
+    GLIMRA_TEST_MEMBER(a_undo)
+    GLIMRA_TEST_MEMBER(a_save)
+    GLIMRA_TEST_MEMBER(a_saveas)
+    GLIMRA_TEST_MEMBER(a_edit_close)
+    GLIMRA_TEST_MEMBER(a_more)
+    GLIMRA_TEST_MEMBER(a_autostart)
+    GLIMRA_TEST_MEMBER(a_tray_close)
+    GLIMRA_TEST_MEMBER(a_update_notify)
+    GLIMRA_TEST_MEMBER(more_menu)
+    GLIMRA_TEST_MEMBER(main_tb)
+    GLIMRA_TEST_MEMBER(edit_tb)
+    GLIMRA_TEST_MEMBER(lbl_index)
+    GLIMRA_TEST_MEMBER(lbl_dims)
+    GLIMRA_TEST_MEMBER(lbl_size)
+    GLIMRA_TEST_MEMBER(lbl_zoom)
+    GLIMRA_TEST_MEMBER(lbl_pos)
+    GLIMRA_TEST_MEMBER(lbl_rgb)
+    GLIMRA_TEST_MEMBER(swatch)
+    GLIMRA_TEST_MEMBER(_quitting)
+    GLIMRA_TEST_MEMBER(_tray_notified)
+    GLIMRA_TEST_MEMBER(tray)
+    GLIMRA_TEST_MEMBER(updater)
+    GLIMRA_TEST_MEMBER(_update_info)
+    GLIMRA_TEST_METHOD(_update_ui)
+    GLIMRA_TEST_METHOD(_clear_image)
+    GLIMRA_TEST_METHOD(_push)
+    GLIMRA_TEST_METHOD(_paint_region)
+    GLIMRA_TEST_METHOD(_bits)
+
+    // ImageView.
+    GLIMRA_TEST_MEMBER(_scene)
+    GLIMRA_TEST_MEMBER(item)
+    GLIMRA_TEST_MEMBER(hint)
+    GLIMRA_TEST_MEMBER(logo)
+    GLIMRA_TEST_MEMBER(brand)
+    GLIMRA_TEST_MEMBER(sel_item)
+    GLIMRA_TEST_MEMBER(_fit_mode)
+    GLIMRA_TEST_MEMBER(_drag_start)
+    GLIMRA_TEST_METHOD(_apply_scale)
+    GLIMRA_TEST_METHOD(_clamp)
+
+    // Browser (folder as above).
+    GLIMRA_TEST_MEMBER(history)
+    GLIMRA_TEST_MEMBER(hpos)
+    GLIMRA_TEST_MEMBER(thumb)
+    GLIMRA_TEST_MEMBER(_queue)
+    GLIMRA_TEST_MEMBER(_timer)
+    GLIMRA_TEST_MEMBER(folder_icon)
+    GLIMRA_TEST_MEMBER(b_back)
+    GLIMRA_TEST_MEMBER(b_fwd)
+    GLIMRA_TEST_MEMBER(b_up)
+    GLIMRA_TEST_MEMBER(b_smaller)
+    GLIMRA_TEST_MEMBER(b_larger)
+    GLIMRA_TEST_MEMBER(addr)
+    GLIMRA_TEST_MEMBER(slider)
+    GLIMRA_TEST_MEMBER(fs)
+    GLIMRA_TEST_MEMBER(tree)
+    GLIMRA_TEST_MEMBER(grid)
+    GLIMRA_TEST_MEMBER(splitter)
+    GLIMRA_TEST_MEMBER(preview)
+    GLIMRA_TEST_METHOD(_add)
+    GLIMRA_TEST_METHOD(_activate)
+    GLIMRA_TEST_METHOD(_load_some)
+    GLIMRA_TEST_METHOD(_update_preview)
+
+    // PreviewLabel and CardDelegate.
+    GLIMRA_TEST_MEMBER(_pm)
+    GLIMRA_TEST_METHOD(_rescale)
+    static void badge(QPainter* p, const QRectF& card, const QString& text) {
+        CardDelegate::_badge(p, card, text);
+    }
+};
+
+#undef GLIMRA_TEST_MEMBER
+#undef GLIMRA_TEST_METHOD
+
+using TA = TestAccess;
 
 // Points the settings store and the standard folders at a private, empty place,
 // so no test reads or writes the user's own settings.

@@ -24,6 +24,7 @@
 #endif
 
 using namespace glimra;
+using glimra::test::TA;
 
 namespace {
 
@@ -150,18 +151,18 @@ void TestViewing::opens_file_in_natural_order() {
     test::write_bytes(dir->path(), QStringLiteral("notes.txt"), "x");
     const QString target = QDir(dir->path()).filePath(QStringLiteral("img2.png"));
     w->open_path(target);
-    QCOMPARE(names_of(w->files), QStringList({"img1.png", "img2.png", "img10.png"}));
-    QCOMPARE(w->index, 1);
+    QCOMPARE(names_of(TA::files(*w)), QStringList({"img1.png", "img2.png", "img10.png"}));
+    QCOMPARE(TA::index(*w), 1);
     QCOMPARE(w->current_path(), QDir::toNativeSeparators(target));
-    QCOMPARE(w->folder, QDir::toNativeSeparators(dir->path()));
-    QVERIFY(!w->image.isNull());
-    QCOMPARE(w->stack->currentIndex(), 0);
+    QCOMPARE(TA::folder(*w), QDir::toNativeSeparators(dir->path()));
+    QVERIFY(!TA::image(*w).isNull());
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - img2.png"));
 
     // A relative path with "." and ".." resolves to the same file.
     QDir::setCurrent(dir->path());
     w->open_path(QStringLiteral("./sub/../img10.png"));
-    QCOMPARE(w->index, 2);
+    QCOMPARE(TA::index(*w), 2);
 }
 
 void TestViewing::exact_name_wins_over_folded() {
@@ -171,7 +172,7 @@ void TestViewing::exact_name_wins_over_folded() {
         QSKIP("case-insensitive file system");
     w->open_path(upper);
     QCOMPARE(w->current_path(), upper);
-    QCOMPARE(w->image.size(), QSize(20, 20));
+    QCOMPARE(TA::image(*w).size(), QSize(20, 20));
 }
 
 void TestViewing::find_path_fallback() {
@@ -219,40 +220,40 @@ void TestViewing::unsupported_file_shows_first_image() {
     test::write_image(dir->path(), QStringLiteral("a.png"));
     const QString txt = test::write_bytes(dir->path(), QStringLiteral("readme.txt"), "x");
     w->open_path(txt);
-    QCOMPARE(names_of(w->files), QStringList({"a.png", "b.png"}));
-    QCOMPARE(w->index, 0);
-    QCOMPARE(w->stack->currentIndex(), 0);
+    QCOMPARE(names_of(TA::files(*w)), QStringList({"a.png", "b.png"}));
+    QCOMPARE(TA::index(*w), 0);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
 }
 
 void TestViewing::unsupported_file_in_folder_without_images() {
     const QString txt = test::write_bytes(dir->path(), QStringLiteral("readme.txt"), "x");
     w->open_path(txt);
-    QVERIFY(w->files.isEmpty());
-    QCOMPARE(w->index, -1);
-    QVERIFY(!w->view->has_image());
-    QCOMPARE(w->stack->currentIndex(), 0);
+    QVERIFY(TA::files(*w).isEmpty());
+    QCOMPARE(TA::index(*w), -1);
+    QVERIFY(!TA::view(*w)->has_image());
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
 }
 
 void TestViewing::folder_opens_list_mode() {
     w->open_path(dir->path());
-    QCOMPARE(w->stack->currentIndex(), 1);
-    QVERIFY(w->files.isEmpty());
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
+    QVERIFY(TA::files(*w).isEmpty());
 
     test::write_image(dir->path(), QStringLiteral("x.png"));
     QDir(dir->path()).mkdir(QStringLiteral("folder.png")); // a folder named like an image
     w->open_path(dir->path());
-    QCOMPARE(w->stack->currentIndex(), 1);
-    QCOMPARE(names_of(w->files), QStringList({"folder.png", "x.png"}));
-    QCOMPARE(w->index, 0);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
+    QCOMPARE(names_of(TA::files(*w)), QStringList({"folder.png", "x.png"}));
+    QCOMPARE(TA::index(*w), 0);
 }
 
 void TestViewing::missing_path_does_nothing() {
     test::write_image(dir->path(), QStringLiteral("a.png"));
     w->open_path(QDir(dir->path()).filePath(QStringLiteral("a.png")));
-    const QStringList before = w->files;
+    const QStringList before = TA::files(*w);
     w->open_path(QDir(dir->path()).filePath(QStringLiteral("gone.png")));
-    QCOMPARE(w->files, before);
-    QCOMPARE(w->index, 0);
+    QCOMPARE(TA::files(*w), before);
+    QCOMPARE(TA::index(*w), 0);
 }
 
 void TestViewing::open_dialogs() {
@@ -263,21 +264,21 @@ void TestViewing::open_dialogs() {
     answer_next_file_dialog(&seen, QString());
     w->open_dialog();
     QCOMPARE(seen.title, QStringLiteral("이미지 열기"));
-    QCOMPARE(seen.directory, w->folder);
+    QCOMPARE(seen.directory, TA::folder(*w));
     QCOMPARE(seen.filters, open_dialog_filter(SUPPORTED()).split(QStringLiteral(";;")));
     QCOMPARE(w->current_path(), a); // cancelled: nothing changes
 
     answer_next_file_dialog(&seen, b);
     w->open_dialog();
     QCOMPARE(w->current_path(), b);
-    QCOMPARE(w->stack->currentIndex(), 0);
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
 
     seen = {};
     answer_next_file_dialog(&seen, dir->path());
     w->open_folder_dialog();
     QCOMPARE(seen.title, QStringLiteral("폴더 열기"));
-    QCOMPARE(seen.directory, w->folder);
-    QCOMPARE(w->stack->currentIndex(), 1);
+    QCOMPARE(seen.directory, TA::folder(*w));
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
 }
 
 void TestViewing::unlistable_folder_warns() {
@@ -294,25 +295,25 @@ void TestViewing::unlistable_folder_warns() {
     QFile::setPermissions(locked,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(text.contains(QLatin1String("locked")));
-    QCOMPARE(w->folder, QDir::toNativeSeparators(locked));
-    QCOMPARE(names_of(w->files), QStringList({"a.png"}));
-    QCOMPARE(w->index, 0);
-    QVERIFY(w->view->has_image());
+    QCOMPARE(TA::folder(*w), QDir::toNativeSeparators(locked));
+    QCOMPARE(names_of(TA::files(*w)), QStringList({"a.png"}));
+    QCOMPARE(TA::index(*w), 0);
+    QVERIFY(TA::view(*w)->has_image());
 }
 
 void TestViewing::step_wraps_and_load_clamps() {
     for (int i = 1; i <= 5; ++i)
         test::write_image(dir->path(), QStringLiteral("p%1.png").arg(i));
     w->open_path(QDir(dir->path()).filePath(QStringLiteral("p5.png")));
-    QCOMPARE(w->index, 4);
+    QCOMPARE(TA::index(*w), 4);
     w->step(1);
-    QCOMPARE(w->index, 0);
+    QCOMPARE(TA::index(*w), 0);
     w->step(-1);
-    QCOMPARE(w->index, 4);
+    QCOMPARE(TA::index(*w), 4);
     w->load_index(99);
-    QCOMPARE(w->index, 4);
+    QCOMPARE(TA::index(*w), 4);
     w->load_index(-3);
-    QCOMPARE(w->index, 0);
+    QCOMPARE(TA::index(*w), 0);
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - p1.png"));
 }
 
@@ -320,9 +321,9 @@ void TestViewing::corrupt_file_reports_and_moves_on() {
     test::write_image(dir->path(), QStringLiteral("a.png"));
     const QString bad = test::write_bytes(dir->path(), QStringLiteral("b.png"), "not a png at all");
     w->open_path(bad);
-    QCOMPARE(w->index, 1);
-    QVERIFY(w->image.isNull());
-    QVERIFY(!w->view->has_image());
+    QCOMPARE(TA::index(*w), 1);
+    QVERIFY(TA::image(*w).isNull());
+    QVERIFY(!TA::view(*w)->has_image());
     QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("열 수 없음: ")));
     QImageReader reader(bad);
     reader.read();
@@ -330,8 +331,8 @@ void TestViewing::corrupt_file_reports_and_moves_on() {
              QStringLiteral("열 수 없음: ") + reader.errorString());
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - b.png"));
     w->step(1);
-    QCOMPARE(w->index, 0);
-    QVERIFY(!w->image.isNull());
+    QCOMPARE(TA::index(*w), 0);
+    QVERIFY(!TA::image(*w).isNull());
 }
 
 void TestViewing::fifo_is_not_decoded() {
@@ -341,8 +342,8 @@ void TestViewing::fifo_is_not_decoded() {
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     // Would block forever inside the decoder if it were opened.
     w->open_path(QDir::toNativeSeparators(fifo));
-    QCOMPARE(w->index, 1);
-    QVERIFY(w->image.isNull());
+    QCOMPARE(TA::index(*w), 1);
+    QVERIFY(TA::image(*w).isNull());
     QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("열 수 없음: ")));
 #else
     QSKIP("no FIFOs here");
@@ -353,17 +354,17 @@ void TestViewing::animation_plays() {
     QFile::copy(QStringLiteral(GLIMRA_TEST_DATA "/two_frames.gif"),
                 QDir(dir->path()).filePath(QStringLiteral("anim.gif")));
     w->open_path(QDir(dir->path()).filePath(QStringLiteral("anim.gif")));
-    QVERIFY(w->movie);
-    QCOMPARE(w->movie->state(), QMovie::Running);
-    QCOMPARE(w->image.size(), QSize(2, 2));
-    const double scale = w->view->scale_factor();
+    QVERIFY(TA::movie(*w));
+    QCOMPARE(TA::movie(*w)->state(), QMovie::Running);
+    QCOMPARE(TA::image(*w).size(), QSize(2, 2));
+    const double scale = TA::view(*w)->scale_factor();
     // The frames alternate red and blue; the working image follows them.
-    QTRY_COMPARE(w->image.pixelColor(0, 0), QColor(Qt::blue));
-    QTRY_COMPARE(w->image.pixelColor(0, 0), QColor(Qt::red));
-    QCOMPARE(w->view->scale_factor(), scale);
-    QPointer<QMovie> old = w->movie;
-    w->_clear_image();
-    QVERIFY(!w->movie);
+    QTRY_COMPARE(TA::image(*w).pixelColor(0, 0), QColor(Qt::blue));
+    QTRY_COMPARE(TA::image(*w).pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(TA::view(*w)->scale_factor(), scale);
+    QPointer<QMovie> old = TA::movie(*w);
+    TA::_clear_image(*w);
+    QVERIFY(!TA::movie(*w));
     QTRY_VERIFY(old.isNull());
 }
 
@@ -382,7 +383,7 @@ void TestViewing::large_photo_opens_absurd_header_refused() {
         QtWarningMsg, QRegularExpression(QStringLiteral("exceeds the current allocation limit")));
     w->open_path(absurd);
     QCOMPARE(w->current_path(), absurd);
-    QVERIFY(w->image.isNull());
+    QVERIFY(TA::image(*w).isNull());
     QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("열 수 없음: ")));
 }
 

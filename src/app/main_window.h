@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QTransform>
 
-#include "editing/undo_budget.h"
+#include "editing/edit_history.h"
 
 #include <functional>
 #include <optional>
@@ -25,6 +25,10 @@ class QToolBar;
 
 namespace glimra {
 
+namespace test {
+struct TestAccess;
+}
+
 class Browser;
 class ImageView;
 
@@ -36,18 +40,68 @@ public:
     MainWindow();
     ~MainWindow() override;
 
+    // Single-instance hand-off.
+    void handle_message(const QStringList& args);
+
+    // View modes.
+    void toggle_list(std::optional<bool> on = std::nullopt);
+    void toggle_fullscreen();
+    void toggle_slideshow(std::optional<bool> on = std::nullopt);
+    void show_help();
+
+    // Image list and loading.
+    void open_path(const QString& path);
+    void open_dialog();
+    void open_folder_dialog();
+    QString current_path() const;
+    void step(int delta);
+    void load_index(int i, bool force = false);
+
+    // Edit mode, undo and saving.
+    void toggle_edit(std::optional<bool> on = std::nullopt);
+    void undo();
+    bool save();
+    bool save_as();
+    bool confirm_discard();
+
+    // Image operations.
+    void transform_image(const QTransform& t);
+    void grayscale();
+    void crop_selection();
+    void mosaic_selection();
+    void blur_selection();
+
+    // File commands and capture.
+    void copy_image();
+    void delete_current();
+    void rename_current();
+    void reveal_in_explorer();
+    void show_info();
+    void capture_screen();
+
+    // Tray residency, default viewer, updates, about.
+    void bring_to_front();
+    void quit_app();
+    void maybe_ask_default_viewer();
+    void check_update(bool manual);
+    void show_about();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    friend struct test::TestAccess;
+
     // Viewing state.
     QStringList files;
     QString folder;
     int index = -1;
-    QImage image;
-    QList<QImage> undo_stack;
-    bool modified = false;
+    // The working image, its undo history and whether it has unsaved edits.
+    EditHistory _history;
     QMovie* movie = nullptr;
-    // Bytes of pixel data the undo stack may hold; whether entries were dropped
-    // to stay within it since the last load or save.
-    qint64 undo_budget = UNDO_BUDGET_BYTES;
-    bool _undo_trimmed = false;
     bool _was_maximized = false;
 
     // Children.
@@ -103,9 +157,6 @@ public:
     QObject* updater = nullptr;
     std::optional<QVariantMap> _update_info;
 
-    // Single-instance hand-off.
-    void handle_message(const QStringList& args);
-
     // Status bar and title.
     void _build_statusbar();
     void _update_ui();
@@ -121,75 +172,34 @@ public:
     void _build_actions();
     void _build_toolbars();
 
-    // View modes, keys and drops.
-    void toggle_list(std::optional<bool> on = std::nullopt);
     void _open_from_browser(const QString& path);
-    void toggle_fullscreen();
-    void toggle_slideshow(std::optional<bool> on = std::nullopt);
-    void show_help();
 
-    // Image list and loading.
-    void open_path(const QString& path);
-    void open_dialog();
-    void open_folder_dialog();
-    QString current_path() const;
-    void step(int delta);
-    void load_index(int i, bool force = false);
     void _clear_image(bool keep_files = false);
     void _stop_movie();
     void _on_movie_frame(int frame);
     // The failure branch of load_index: empty canvas, index kept, status message.
     void _show_unreadable(const QString& error);
 
-    // Edit mode, undo and saving.
-    void toggle_edit(std::optional<bool> on = std::nullopt);
     std::optional<QRect> _selection_or_warn();
     void _ensure_static();
+    // Makes the edited image current (see EditHistory::push) and shows it.
     void _push(const QImage& new_image, bool keep_view = false);
-    void undo();
+    // Shows the working image after the history changed it.
+    void _show_history(bool keep_view);
     bool _write(const QString& path);
-    bool save();
-    bool save_as();
-    bool confirm_discard();
-
-    // Image operations.
-    void transform_image(const QTransform& t);
-    void grayscale();
-    void crop_selection();
     QImage _paint_region(const QRect& r, const QImage& patch) const;
-    void mosaic_selection();
-    void blur_selection();
 
-    // File commands and capture.
-    void copy_image();
     QStringList _target_paths() const;
-    void delete_current();
-    void rename_current();
-    void reveal_in_explorer();
-    void show_info();
     void _after_files_changed();
-    void capture_screen();
     void _do_capture();
 
-    // Tray residency, autostart, default viewer, updates, about.
     void _setup_resident();
     void _toggle_autostart(bool on);
-    void bring_to_front();
-    void quit_app();
-    void maybe_ask_default_viewer();
     // Creates, wires and starts the update checker; called once by _setup_resident.
     void _setup_updater();
-    void check_update(bool manual);
     void _on_update_available(const QVariantMap& info, bool manual);
     void _on_tray_message_clicked();
     void _show_update_dialog(const QVariantMap& info);
-    void show_about();
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void dragEnterEvent(QDragEnterEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 };
 
 } // namespace glimra

@@ -62,7 +62,7 @@ void MainWindow::toggle_fullscreen() {
     }
     // The new geometry arrives with the next pass of the event loop.
     QTimer::singleShot(0, this, [this] {
-        if (view->fit_mode)
+        if (view->fit_mode())
             view->fit();
     });
 }

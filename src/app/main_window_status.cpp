@@ -34,7 +34,8 @@ void MainWindow::_build_statusbar() {
 
 void MainWindow::_update_ui() {
     const QString path = current_path();
-    const bool has_image = !image.isNull();
+    const bool has_image = _history.has_image();
+    const QImage& image = _history.image();
     const bool list_mode = stack->currentIndex() == 1;
 
     // A temporary message hides the normal items and brings them back when it
@@ -60,7 +61,7 @@ void MainWindow::_update_ui() {
         lbl_size->setText(!path.isEmpty() && info.isFile() ? format_kb(info.size()) : QString());
     }
 
-    setWindowTitle(window_title(path, modified));
+    setWindowTitle(window_title(path, _history.modified()));
 
     for (QAction* a : {a_rotl, a_rotr, a_zout, a_zin, a_actual, a_fit, a_copy, a_edit, a_crop,
                        a_mosaic, a_blur, a_saveas})
@@ -68,8 +69,8 @@ void MainWindow::_update_ui() {
     a_slide->setEnabled(!path.isEmpty());
     a_del->setEnabled(!path.isEmpty() || list_mode);
     a_rename->setEnabled(!path.isEmpty() || list_mode);
-    a_undo->setEnabled(!undo_stack.isEmpty());
-    a_save->setEnabled(has_image && modified);
+    a_undo->setEnabled(_history.can_undo());
+    a_save->setEnabled(has_image && _history.modified());
 }
 
 void MainWindow::_on_zoom_changed(double factor) {
@@ -77,6 +78,7 @@ void MainWindow::_on_zoom_changed(double factor) {
 }
 
 void MainWindow::_on_mouse_info(int x, int y) {
+    const QImage& image = _history.image();
     if (!image.isNull() && x >= 0 && x < image.width() && y >= 0 && y < image.height()) {
         const QColor c = image.pixelColor(x, y);
         lbl_pos->setText(QStringLiteral("X : %1, Y : %2").arg(x).arg(y));
@@ -99,6 +101,7 @@ void MainWindow::_on_browser_status(const QString& dims, const QString& sel, con
 }
 
 int MainWindow::_bits() const {
+    const QImage& image = _history.image();
     const int depth = image.depth();
     return depth == 32 && !image.hasAlphaChannel() ? 24 : depth;
 }

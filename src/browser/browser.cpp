@@ -121,7 +121,7 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
     grid->setUniformItemSizes(true);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setMouseTracking(true);
-    grid->setItemDelegate(new CardDelegate(this));
+    grid->setItemDelegate(new CardDelegate(this, this));
     _apply_grid();
     connect(grid, &QListWidget::itemActivated, this, &Browser::_activate);
     connect(grid, &QListWidget::itemSelectionChanged, this, &Browser::emit_status);

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "browser/card_delegate.h"
+
 class QFileSystemModel;
 class QLineEdit;
 class QListWidget;
@@ -18,6 +20,10 @@ class QToolButton;
 class QTreeView;
 
 namespace glimra {
+
+namespace test {
+struct TestAccess;
+}
 
 class PreviewLabel;
 
@@ -32,7 +38,7 @@ inline constexpr char KIND_DIR[] = "dir";
 inline constexpr char KIND_UP[] = "up";
 
 // The page of list mode: folder tree, card grid and preview.
-class Browser : public QWidget {
+class Browser : public QWidget, public CardSource {
     Q_OBJECT
 public:
     explicit Browser(QWidget* parent = nullptr);
@@ -53,12 +59,23 @@ public:
     // Gives the keyboard focus to the card grid.
     void focus_grid();
 
+    void set_thumb(int v);
+
+    // What the cards are painted from.
+    QSize card_size() const override;
+    int thumb_edge() const override { return thumb; }
+    const QPixmap& folder_pixmap() const override { return folder_icon; }
+
+Q_SIGNALS:
+    void imageActivated(const QString& path);
+    void statusChanged(const QString& dims, const QString& sel, const QString& total);
+
+private:
+    friend struct test::TestAccess;
+
     void _add(const QString& name, const QString& path, const QString& kind);
     void _activate(QListWidgetItem* card);
-
-    QSize card_size() const;
     void _apply_grid();
-    void set_thumb(int v);
     // One tick of the thumbnail loader: at most 4 queue entries.
     void _load_some();
     void _update_preview(QListWidgetItem* current, QListWidgetItem* previous);
@@ -83,10 +100,6 @@ public:
     QListWidget* grid = nullptr;
     QSplitter* splitter = nullptr;
     PreviewLabel* preview = nullptr;
-
-Q_SIGNALS:
-    void imageActivated(const QString& path);
-    void statusChanged(const QString& dims, const QString& sel, const QString& total);
 };
 
 } // namespace glimra

@@ -2,7 +2,6 @@
 
 #include "browser/browser.h"
 #include "browser/card_geometry.h"
-#include "viewer/image_list.h"
 
 #include <QColor>
 #include <QFontMetricsF>
@@ -26,10 +25,12 @@ QColor border_colour(bool selected, bool focused) {
 
 } // namespace
 
-CardDelegate::CardDelegate(Browser* browser) : QStyledItemDelegate(browser), b(browser) {}
+CardDelegate::CardDelegate(const CardSource* source, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , _source(source) {}
 
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-    return b->card_size();
+    return _source->card_size();
 }
 
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -37,7 +38,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    const int t = b->thumb;
+    const int t = _source->thumb_edge();
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
     const bool focused = option.state.testFlag(QStyle::State_HasFocus);
@@ -61,11 +62,11 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         } else {
             painter->fillRect(area.adjusted(10, 10, -10, -10), QColor(QStringLiteral("#e6e6e6")));
         }
-        _badge(painter, r, file_extension(name).mid(1));
+        _badge(painter, r, badge_text(name));
     } else if (kind == QLatin1String(KIND_DIR) && !pm.isNull()) {
         _folder_with_preview(painter, area, pm);
     } else {
-        const QPixmap& icon = b->folder_icon;
+        const QPixmap& icon = _source->folder_pixmap();
         painter->drawPixmap(icon_origin(area, icon.deviceIndependentSize()), icon);
     }
 
@@ -78,8 +79,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
 }
 
-void CardDelegate::_badge(QPainter* painter, const QRectF& card, const QString& ext) {
-    const QString text = badge_label(ext);
+void CardDelegate::_badge(QPainter* painter, const QRectF& card, const QString& text) {
     if (text.isEmpty())
         return;
     QFont font = painter->font();

@@ -2,26 +2,43 @@
 
 #include <QPixmap>
 #include <QRectF>
+#include <QSize>
 #include <QStyledItemDelegate>
 
 namespace glimra {
 
-class Browser;
+namespace test {
+struct TestAccess;
+}
+
+// What the cards are painted from: the grid's owner provides it.
+class CardSource {
+public:
+    virtual QSize card_size() const = 0;
+    virtual int thumb_edge() const = 0;
+    virtual const QPixmap& folder_pixmap() const = 0;
+
+protected:
+    ~CardSource() = default;
+};
 
 // Paints every card of the browser's grid; all cards share one size.
 class CardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit CardDelegate(Browser* browser);
+    CardDelegate(const CardSource* source, QObject* parent);
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
-    static void _badge(QPainter* painter, const QRectF& card, const QString& ext);
+private:
+    friend struct test::TestAccess;
+
+    static void _badge(QPainter* painter, const QRectF& card, const QString& text);
     static void _folder_with_preview(QPainter* painter, const QRectF& area, const QPixmap& thumb);
 
-    Browser* b;
+    const CardSource* _source;
 };
 
 } // namespace glimra

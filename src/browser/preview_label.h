@@ -5,6 +5,10 @@
 
 namespace glimra {
 
+namespace test {
+struct TestAccess;
+}
+
 // The preview pane's picture: shown at its own size, or fitted when the pane is smaller.
 class PreviewLabel : public QLabel {
     Q_OBJECT
@@ -15,12 +19,16 @@ public:
 
     // A null pixmap brings back the placeholder text.
     void set_source(const QPixmap& pm);
-    void _rescale();
-
-    QPixmap _pm;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend struct test::TestAccess;
+
+    void _rescale();
+
+    QPixmap _pm;
 };
 
 } // namespace glimra

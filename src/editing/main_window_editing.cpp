@@ -3,7 +3,6 @@
 
 #include "app/settings.h"
 #include "editing/save_rules.h"
-#include "editing/undo_budget.h"
 #include "viewer/image_view.h"
 #include "viewer/paths.h"
 
@@ -18,8 +17,8 @@
 namespace glimra {
 
 void MainWindow::toggle_edit(std::optional<bool> on) {
-    bool want = on.value_or(!view->edit_mode);
-    if (want && image.isNull())
+    bool want = on.value_or(!view->edit_mode());
+    if (want && !_history.has_image())
         want = false;
     a_edit->setChecked(want);
     if (want) {
@@ -31,7 +30,7 @@ void MainWindow::toggle_edit(std::optional<bool> on) {
 }
 
 std::optional<QRect> MainWindow::_selection_or_warn() {
-    const QRect r = view->selection().intersected(image.rect());
+    const QRect r = view->selection().intersected(_history.image().rect());
     if (r.width() < 2 || r.height() < 2) {
         statusBar()->showMessage(QStringLiteral("먼저 마우스로 드래그해서 영역을 선택하세요"),
                                  3000);
@@ -45,56 +44,43 @@ std::optional<QRect> MainWindow::_selection_or_warn() {
 void MainWindow::_ensure_static() {
     if (!movie)
         return;
-    image = movie->currentImage();
+    _history.show_frame(movie->currentImage());
     _stop_movie();
 }
 
 void MainWindow::_push(const QImage& new_image, bool keep_view) {
-    // Qt hands back a null image when it cannot allocate the result.
-    if (new_image.isNull()) {
+    if (!_history.push(new_image)) {
         statusBar()->showMessage(QStringLiteral("메모리가 부족해서 편집하지 못했습니다"), 3000);
         return;
     }
-    // A stack emptied by loading or saving starts a new history.
-    if (!modified)
-        _undo_trimmed = false;
-    undo_stack.append(image);
-    if (trim_undo(undo_stack, undo_budget) > 0)
-        _undo_trimmed = true;
-    image = new_image;
-    modified = true;
-    view->set_pixmap(QPixmap::fromImage(image), keep_view);
+    _show_history(keep_view);
+}
+
+void MainWindow::_show_history(bool keep_view) {
+    view->set_pixmap(QPixmap::fromImage(_history.image()), keep_view);
     _update_ui();
 }
 
 void MainWindow::undo() {
-    if (undo_stack.isEmpty())
-        return;
-    image = undo_stack.takeLast();
-    // Once the oldest entries were dropped, undoing the rest does not bring
-    // back what is on disk.
-    modified = !undo_stack.isEmpty() || _undo_trimmed;
-    view->set_pixmap(QPixmap::fromImage(image), false);
-    _update_ui();
+    if (_history.undo())
+        _show_history(false);
 }
 
 bool MainWindow::_write(const QString& path) {
-    const QImage out = image_for_suffix(image, path);
+    const QImage out = image_for_suffix(_history.image(), path);
     if (!write_image_file(out, path)) {
         QMessageBox::warning(this, QStringLiteral("저장"),
                              QStringLiteral("저장하지 못했습니다:\n%1").arg(path));
         return false;
     }
-    modified = false;
-    _undo_trimmed = false;
-    undo_stack.clear();
+    _history.saved();
     statusBar()->showMessage(QStringLiteral("저장했습니다: %1").arg(file_name_of(path)), 3000);
     return true;
 }
 
 bool MainWindow::save() {
     const QString path = current_path();
-    if (image.isNull())
+    if (!_history.has_image())
         return false;
     if (path.isEmpty() || !saves_in_place(path))
         return save_as();
@@ -104,7 +90,7 @@ bool MainWindow::save() {
 }
 
 bool MainWindow::save_as() {
-    if (image.isNull())
+    if (!_history.has_image())
         return false;
     QString start = current_path();
     if (start.isEmpty())
@@ -122,7 +108,7 @@ bool MainWindow::save_as() {
 }
 
 bool MainWindow::confirm_discard() {
-    if (!modified)
+    if (!_history.modified())
         return true;
     const auto answer = QMessageBox::question(
         this, QString::fromLatin1(APP_NAME), QStringLiteral("변경 내용을 저장할까요?"),
@@ -130,7 +116,7 @@ bool MainWindow::confirm_discard() {
     if (answer == QMessageBox::Save)
         return save();
     if (answer == QMessageBox::Discard) {
-        modified = false;
+        _history.discard();
         return true;
     }
     return false;

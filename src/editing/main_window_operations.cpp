@@ -8,17 +8,17 @@
 namespace glimra {
 
 void MainWindow::transform_image(const QTransform& t) {
-    if (image.isNull())
+    if (!_history.has_image())
         return;
     _ensure_static();
-    _push(image.transformed(t, Qt::SmoothTransformation), false);
+    _push(_history.image().transformed(t, Qt::SmoothTransformation), false);
 }
 
 void MainWindow::grayscale() {
-    if (image.isNull())
+    if (!_history.has_image())
         return;
     _ensure_static();
-    _push(image.convertToFormat(QImage::Format_Grayscale8), true);
+    _push(_history.image().convertToFormat(QImage::Format_Grayscale8), true);
 }
 
 void MainWindow::crop_selection() {
@@ -28,11 +28,11 @@ void MainWindow::crop_selection() {
     // A file loaded in edit mode may be animating: its next frame would
     // silently replace the edit.
     _ensure_static();
-    _push(image.copy(*r), false);
+    _push(_history.image().copy(*r), false);
 }
 
 QImage MainWindow::_paint_region(const QRect& r, const QImage& patch) const {
-    return paint_patch(image, r.topLeft(), patch);
+    return paint_patch(_history.image(), r.topLeft(), patch);
 }
 
 void MainWindow::mosaic_selection() {
@@ -40,6 +40,7 @@ void MainWindow::mosaic_selection() {
     if (!r)
         return;
     _ensure_static();
+    const QImage& image = _history.image();
     const int block = mosaic_block_size(std::max(image.width(), image.height()));
     _push(_paint_region(*r, mosaic_patch(image.copy(*r), block)), true);
 }
@@ -49,7 +50,7 @@ void MainWindow::blur_selection() {
     if (!r)
         return;
     _ensure_static();
-    _push(_paint_region(*r, blur_patch(image.copy(*r))), true);
+    _push(_paint_region(*r, blur_patch(_history.image().copy(*r))), true);
 }
 
 } // namespace glimra

@@ -93,8 +93,8 @@ void ImageView::set_pixmap(const QPixmap& pm, bool keep_view) {
     }
     _scene->setSceneRect(QRectF(pm.rect()));
     if (!keep_view)
-        fit_mode = true;
-    if (fit_mode)
+        _fit_mode = true;
+    if (_fit_mode)
         fit();
 }
 
@@ -117,7 +117,7 @@ void ImageView::_apply_scale(double s) {
 }
 
 void ImageView::fit() {
-    fit_mode = true;
+    _fit_mode = true;
     if (!has_image())
         return;
     _apply_scale(fit_scale(viewport()->size(), sceneRect().size()));
@@ -126,25 +126,25 @@ void ImageView::fit() {
 void ImageView::zoom(double factor) {
     if (!has_image())
         return;
-    fit_mode = false;
+    _fit_mode = false;
     _apply_scale(scale_factor() * factor);
 }
 
 void ImageView::actual_size() {
     if (!has_image())
         return;
-    fit_mode = false;
+    _fit_mode = false;
     _apply_scale(1.0);
 }
 
 void ImageView::resizeEvent(QResizeEvent* e) {
     QGraphicsView::resizeEvent(e);
-    if (fit_mode)
+    if (_fit_mode)
         fit();
 }
 
 void ImageView::set_edit_mode(bool on) {
-    edit_mode = on;
+    _edit_mode = on;
     setDragMode(on ? QGraphicsView::NoDrag : QGraphicsView::ScrollHandDrag);
     viewport()->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
     clear_selection();
@@ -183,7 +183,7 @@ void ImageView::wheelEvent(QWheelEvent* e) {
 }
 
 void ImageView::mousePressEvent(QMouseEvent* e) {
-    if (edit_mode && e->button() == Qt::LeftButton && has_image()) {
+    if (_edit_mode && e->button() == Qt::LeftButton && has_image()) {
         _drag_start = _clamp(scene_pos_of(e));
         clear_selection();
         e->accept();
@@ -195,7 +195,7 @@ void ImageView::mousePressEvent(QMouseEvent* e) {
 void ImageView::mouseMoveEvent(QMouseEvent* e) {
     const QPointF p = scene_pos_of(e);
     Q_EMIT mouseInfo(int(p.x()), int(p.y()));
-    if (edit_mode && _drag_start) {
+    if (_edit_mode && _drag_start) {
         sel_item->setRect(QRectF(*_drag_start, _clamp(p)).normalized());
         sel_item->show();
         e->accept();
@@ -205,7 +205,7 @@ void ImageView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* e) {
-    if (edit_mode && _drag_start) {
+    if (_edit_mode && _drag_start) {
         _drag_start.reset();
         e->accept();
         return;
@@ -214,7 +214,7 @@ void ImageView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void ImageView::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (!edit_mode)
+    if (!_edit_mode)
         Q_EMIT doubleClicked();
     e->accept();
 }

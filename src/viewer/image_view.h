@@ -14,6 +14,10 @@ class QGraphicsTextItem;
 
 namespace glimra {
 
+namespace test {
+struct TestAccess;
+}
+
 inline constexpr double MIN_ZOOM = 0.02;
 inline constexpr double MAX_ZOOM = 32.0;
 
@@ -40,15 +44,9 @@ public:
     void clear_selection();
     QRect selection() const;
 
-    QGraphicsScene* _scene = nullptr;
-    QGraphicsPixmapItem* item = nullptr;
-    QGraphicsTextItem* hint = nullptr;
-    QGraphicsPixmapItem* logo = nullptr;
-    QGraphicsTextItem* brand = nullptr;
-    QGraphicsRectItem* sel_item = nullptr;
-    bool fit_mode = true;
-    bool edit_mode = false;
-    std::optional<QPointF> _drag_start;
+    // Whether the image follows the window's size (until the user zooms).
+    bool fit_mode() const { return _fit_mode; }
+    bool edit_mode() const { return _edit_mode; }
 
 Q_SIGNALS:
     void mouseInfo(int x, int y);
@@ -64,12 +62,22 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
-public:
+private:
+    friend struct test::TestAccess;
+
     void _apply_scale(double s);
     QPointF _clamp(QPointF p) const;
-
-private:
     QPointF scene_pos_of(const QMouseEvent* e) const;
+
+    QGraphicsScene* _scene = nullptr;
+    QGraphicsPixmapItem* item = nullptr;
+    QGraphicsTextItem* hint = nullptr;
+    QGraphicsPixmapItem* logo = nullptr;
+    QGraphicsTextItem* brand = nullptr;
+    QGraphicsRectItem* sel_item = nullptr;
+    bool _fit_mode = true;
+    bool _edit_mode = false;
+    std::optional<QPointF> _drag_start;
 };
 
 } // namespace glimra

@@ -163,8 +163,7 @@ void MainWindow::load_index(int i, bool force) {
     index = std::clamp(i, 0, int(files.size()) - 1);
     const QString path = files[index];
     _stop_movie();
-    undo_stack.clear();
-    modified = false;
+    _history.clear();
 
     // Opening a FIFO or device to decode it would block the window for good, so
     // only regular files and folders (which fail at once) reach the reader.
@@ -179,7 +178,7 @@ void MainWindow::load_index(int i, bool force) {
         movie = new QMovie(path, QByteArray(), this);
         connect(movie, &QMovie::frameChanged, this, &MainWindow::_on_movie_frame);
         movie->jumpToFrame(0);
-        image = movie->currentImage();
+        _history.load(movie->currentImage());
         view->set_pixmap(movie->currentPixmap());
         movie->start();
     } else {
@@ -188,8 +187,8 @@ void MainWindow::load_index(int i, bool force) {
             _show_unreadable(reader.errorString());
             return;
         }
-        image = decoded;
-        view->set_pixmap(QPixmap::fromImage(image));
+        _history.load(decoded);
+        view->set_pixmap(QPixmap::fromImage(decoded));
     }
     _update_ui();
 }
@@ -204,9 +203,7 @@ void MainWindow::_clear_image(bool keep_files) {
     _stop_movie();
     if (!keep_files)
         index = -1;
-    image = QImage();
-    undo_stack.clear();
-    modified = false;
+    _history.clear();
     view->set_pixmap(QPixmap());
     _update_ui();
 }
@@ -224,7 +221,7 @@ void MainWindow::_on_movie_frame(int frame) {
     Q_UNUSED(frame);
     if (!movie)
         return;
-    image = movie->currentImage();
+    _history.show_frame(movie->currentImage());
     view->update_frame(movie->currentPixmap());
 }
 
