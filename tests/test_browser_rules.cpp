@@ -387,7 +387,7 @@ void TestBrowserRules::first_image_of_unreadable_folder() {
     test::write_image(dir, "a.png");
     QFile::setPermissions(dir, QFileDevice::WriteOwner);
     QCOMPARE(first_image(dir), QString());
-    QCOMPARE(list_folder(dir).images, QStringList());
+    QCOMPARE(folder_cards(dir).images, QStringList());
     QFile::setPermissions(dir,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 #endif
@@ -400,7 +400,7 @@ void TestBrowserRules::listing_keeps_hidden_images_not_hidden_folders() {
     for (const char* img : {"p10.jpg", "p9.png", ".dot.png", "P1.bmp"})
         test::write_image(dir, img);
     test::write_bytes(dir, "readme.txt", "x");
-    const FolderEntries e = list_folder(dir);
+    const FolderEntries e = folder_cards(dir);
     QCOMPARE(e.folders, QStringList({"B1", "b9", "b10"}));
     QCOMPARE(e.images, QStringList({".dot.png", "P1.bmp", "p9.png", "p10.jpg"}));
 }
@@ -427,7 +427,7 @@ void TestBrowserRules::special_files_are_no_images() {
     QDir().mkpath(dir);
     QVERIFY(::mkfifo(QFile::encodeName(dir + "/pipe.png").constData(), 0600) == 0);
     test::write_image(dir, "real.png");
-    QCOMPARE(list_folder(dir).images, QStringList({"real.png"}));
+    QCOMPARE(folder_cards(dir).images, QStringList({"real.png"}));
     QCOMPARE(first_image(dir), QDir::toNativeSeparators(dir + "/real.png"));
     QFile::remove(dir + "/real.png");
     QCOMPARE(first_image(dir), QString());
@@ -440,7 +440,7 @@ void TestBrowserRules::empty_path_lists_nothing() {
     // QDir takes an empty path as the current directory; that is not the folder asked for.
     const QString here = QDir::currentPath();
     QVERIFY(QDir::setCurrent(tmp.path() + "/list"));
-    const FolderEntries e = list_folder(QString());
+    const FolderEntries e = folder_cards(QString());
     const QString found = first_image(QString());
     QDir::setCurrent(here);
     QVERIFY(e.folders.isEmpty() && e.images.isEmpty());

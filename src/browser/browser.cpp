@@ -215,7 +215,7 @@ void Browser::refresh(const QString& select) {
         const QString parent = parent_path(folder);
         if (!parent.isEmpty())
             _add(QStringLiteral(".."), parent, QLatin1String(KIND_UP));
-        const FolderEntries entries = list_folder(folder);
+        const FolderEntries entries = folder_cards(folder);
         for (const QString& name : entries.folders)
             _add(name, join_path(folder, name), QLatin1String(KIND_DIR));
         for (const QString& name : entries.images)

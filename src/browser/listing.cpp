@@ -1,11 +1,11 @@
 #include "browser/listing.h"
 
 #include "app/texts.h"
+#include "integration/platform.h"
 #include "viewer/image_list.h"
 #include "viewer/paths.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -55,23 +55,15 @@ QString join_path(const QString& folder, const QString& name) {
     return folder + QDir::separator() + name;
 }
 
-FolderEntries list_folder(const QString& folder) {
+FolderEntries folder_cards(const QString& folder) {
     FolderEntries e;
-    // An empty path would make the walk list the process's current directory.
-    if (folder.isEmpty())
-        return e;
-    // Without QDir::System the walk leaves out sockets, FIFOs and devices, which
-    // the image reader would block on, and links that lead nowhere.
-    QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir()) {
+    for (const FolderEntry& entry : list_folder(folder).entries) {
+        if (entry.kind == EntryKind::Folder) {
             // A hidden folder stays out even when its name looks like an image.
-            if (!is_hidden(info))
-                e.folders << info.fileName();
-        } else if (is_image(info.fileName())) {
-            e.images << info.fileName();
+            if (!is_hidden(QFileInfo(join_path(folder, entry.name))))
+                e.folders << entry.name;
+        } else if (entry.kind == EntryKind::File && is_image(entry.name)) {
+            e.images << entry.name;
         }
     }
     sort_natural(e.folders);

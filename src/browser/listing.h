@@ -13,12 +13,13 @@ bool is_hidden(const QFileInfo& entry);
 // "{width} x {height} x {bits}" from the file header, or empty when it cannot be read.
 QString image_bits(const QString& path);
 
-// What a folder lists as cards: visible sub-folders and image files, each in natural order.
+// What a folder lists as cards: visible sub-folders and image files, each in
+// natural order. Special files and links that lead nowhere are left out.
 struct FolderEntries {
     QStringList folders;
     QStringList images;
 };
-FolderEntries list_folder(const QString& folder);
+FolderEntries folder_cards(const QString& folder);
 
 // The folder joined with a bare name, with the native separator.
 QString join_path(const QString& folder, const QString& name);

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include "app/settings.h"
+#include "integration/platform.h"
 #include "viewer/image_list.h"
 #include "viewer/image_view.h"
 #include "viewer/paths.h"
@@ -17,65 +18,17 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <dirent.h>
-#endif
-
 namespace glimra {
 
 namespace {
 
-// Names of a folder's entries in listing order, or the system's error text.
-// QDir hides a failed listing behind an empty result, so the listing goes
-// through the platform's own directory API, which reports why it failed.
-struct Listing {
+QStringList image_names(const FolderListing& listing) {
     QStringList names;
-    QString error;
-};
-
-QString listing_error(const QString& folder, int code) {
-    return QStringLiteral("%1\n%2").arg(folder, qt_error_string(code));
-}
-
-Listing list_folder(const QString& folder) {
-    Listing out;
-#ifdef Q_OS_WIN
-    // A drive root already ends in its separator (C:\ for example).
-    QString pattern = QDir::toNativeSeparators(folder);
-    if (!pattern.endsWith(QLatin1Char('\\')))
-        pattern += QLatin1Char('\\');
-    pattern += QLatin1Char('*');
-    WIN32_FIND_DATAW data;
-    HANDLE h = ::FindFirstFileW(reinterpret_cast<const wchar_t*>(pattern.utf16()), &data);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND)
-            out.error = listing_error(folder, int(code));
-        return out;
-    }
-    do {
-        const QString name = QString::fromWCharArray(data.cFileName);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
-            out.names << name;
-    } while (::FindNextFileW(h, &data));
-    ::FindClose(h);
-#else
-    DIR* d = ::opendir(QFile::encodeName(folder).constData());
-    if (!d) {
-        out.error = listing_error(folder, errno);
-        return out;
-    }
-    while (const dirent* e = ::readdir(d)) {
-        const QString name = QFile::decodeName(e->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
-            out.names << name;
-    }
-    ::closedir(d);
-#endif
-    return out;
+    for (const FolderEntry& e : listing.entries)
+        if (is_image(e.name))
+            names << e.name;
+    sort_natural(names);
+    return names;
 }
 
 } // namespace
@@ -97,16 +50,13 @@ void MainWindow::open_path(const QString& path) {
         return;
     folder = dir;
 
-    const Listing listing = list_folder(dir);
+    const FolderListing listing = list_folder(dir);
     if (!listing.error.isEmpty()) {
-        QMessageBox::warning(this, QString::fromLatin1(APP_NAME), listing.error);
+        QMessageBox::warning(this, QString::fromLatin1(APP_NAME),
+                             QStringLiteral("%1\n%2").arg(dir, listing.error));
         return;
     }
-    QStringList names;
-    for (const QString& n : listing.names)
-        if (is_image(n))
-            names << n;
-    sort_natural(names);
+    const QStringList names = image_names(listing);
     const QString prefix = dir.endsWith(QDir::separator()) ? dir : dir + QDir::separator();
     files.clear();
     for (const QString& n : names)
