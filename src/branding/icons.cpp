@@ -79,9 +79,11 @@ double logo_stroke_width(int size) {
     return std::max(1.5, 0.085 * size);
 }
 
-QPixmap make_logo(int size) {
+QPixmap make_logo(int size, qreal dpr) {
     const double s = size;
-    QPixmap pm(size, size);
+    const int device = qRound(size * dpr);
+    QPixmap pm(device, device);
+    pm.setDevicePixelRatio(qreal(device) / size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);

@@ -24,7 +24,8 @@ QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback = QStrin
                      bool mirror = false, bool plain_text = false,
                      const QString& color = QStringLiteral("#2b2b2b"));
 
-QPixmap make_logo(int size);
+// The logo of size x size logical pixels, painted at the given device pixel ratio.
+QPixmap make_logo(int size, qreal dpr = 1.0);
 QIcon logo_icon();
 
 // Stroke width of the eye outline at a given logo size.

@@ -10,7 +10,7 @@ namespace glimra {
 void MainWindow::show_about() {
     QMessageBox box(this);
     box.setWindowTitle(about_title());
-    box.setIconPixmap(make_logo(80));
+    box.setIconPixmap(make_logo(80, devicePixelRatioF()));
     box.setTextFormat(Qt::RichText);
     box.setText(about_text());
     box.exec();

@@ -332,7 +332,7 @@ void Browser::_load_some() {
         const QString picture = kind_of(card) == QLatin1String(KIND_IMG) ? path : first_image(path);
         if (picture.isEmpty())
             continue;
-        const QPixmap pm = read_thumb(picture);
+        const QPixmap pm = read_thumb(picture, THUMB_MAX, grid->devicePixelRatioF());
         if (!pm.isNull())
             card->setData(THUMB_ROLE, pm);
     }
@@ -340,7 +340,8 @@ void Browser::_load_some() {
 
 void Browser::_update_preview(QListWidgetItem* current, QListWidgetItem*) {
     if (current && kind_of(current) == QLatin1String(KIND_IMG))
-        preview->set_source(read_thumb(current->data(PATH_ROLE).toString(), PREVIEW_MAX));
+        preview->set_source(read_thumb(current->data(PATH_ROLE).toString(), PREVIEW_MAX,
+                                       preview->devicePixelRatioF()));
     else
         preview->set_source(QPixmap());
     emit_status();

@@ -54,7 +54,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QPixmap pm = index.data(THUMB_ROLE).value<QPixmap>();
     if (kind == QLatin1String(KIND_IMG)) {
         if (!pm.isNull()) {
-            const QRectF target = fitted_thumb_rect(pm.size(), area);
+            const QRectF target = fitted_thumb_rect(pm.deviceIndependentSize().toSize(), area);
             painter->drawPixmap(target, pm, QRectF(pm.rect()));
             painter->setPen(QPen(QColor(QStringLiteral("#d0d0d0")), 1));
             painter->setBrush(Qt::NoBrush);
@@ -105,9 +105,10 @@ void CardDelegate::_folder_with_preview(QPainter* painter, const QRectF& area,
     painter->drawRoundedRect(s.body, 2, 2);
     painter->fillRect(s.paper, QColor(QStringLiteral("#ffffff")));
     // Scaled anew on every paint: thumbnails stay at one size whatever the card size.
-    const QPixmap cover = thumb.scaled(s.picture.size().toSize(), Qt::KeepAspectRatioByExpanding,
-                                       Qt::SmoothTransformation);
-    painter->drawPixmap(s.picture, cover, cover_source_rect(cover.size(), s.paper));
+    const qreal dpr = painter->device()->devicePixelRatioF();
+    const QPixmap cover = thumb.scaled((s.picture.size() * dpr).toSize(),
+                                       Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    painter->drawPixmap(s.picture, cover, cover_source_rect(cover.size(), s.paper, dpr));
     painter->setBrush(QColor(255, 214, 102, 235));
     painter->drawRoundedRect(s.flap, 2, 2);
     painter->restore();

@@ -65,8 +65,8 @@ FolderShape folder_shape(const QRectF& area) {
     return s;
 }
 
-QRectF cover_source_rect(QSize scaled, const QRectF& paper) {
-    const qreal w = paper.width() - 4, h = paper.height() - 4;
+QRectF cover_source_rect(QSize scaled, const QRectF& paper, qreal dpr) {
+    const qreal w = (paper.width() - 4) * dpr, h = (paper.height() - 4) * dpr;
     return {(scaled.width() - w) / 2, (scaled.height() - h) / 2, w, h};
 }
 

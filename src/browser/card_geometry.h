@@ -41,7 +41,7 @@ struct FolderShape {
 FolderShape folder_shape(const QRectF& area);
 // The part of a picture scaled to cover the paper that is drawn: centred, the
 // overhang cut off equally on both sides.
-QRectF cover_source_rect(QSize scaled, const QRectF& paper);
+QRectF cover_source_rect(QSize scaled, const QRectF& paper, qreal dpr = 1.0);
 
 // The size the preview shows a source at: fitted into the label less 16 each
 // way when it does not fit, its own size otherwise.

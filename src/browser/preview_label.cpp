@@ -23,11 +23,17 @@ void PreviewLabel::set_source(const QPixmap& pm) {
 void PreviewLabel::_rescale() {
     if (_pm.isNull())
         return;
-    const QSize shown = preview_size(_pm.size(), size());
-    if (shown == _pm.size())
+    const QSize own = _pm.deviceIndependentSize().toSize();
+    const QSize shown = preview_size(own, size());
+    if (shown == own) {
         setPixmap(_pm);
-    else
-        setPixmap(_pm.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    QPixmap fitted =
+        _pm.scaled((QSizeF(shown) * dpr).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    fitted.setDevicePixelRatio(dpr);
+    setPixmap(fitted);
 }
 
 void PreviewLabel::resizeEvent(QResizeEvent* event) {

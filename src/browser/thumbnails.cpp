@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <optional>
 
 namespace glimra {
@@ -17,17 +18,23 @@ QSize thumb_read_size(QSize header, int size) {
     return header;
 }
 
-QPixmap read_thumb(const QString& path, int size) {
+QPixmap read_thumb(const QString& path, int size, qreal dpr) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize header = reader.size();
+    const int device_size = qRound(size * std::max(dpr, 1.0));
     // The scaled read lets the JPEG decoder skip most of the work on big photos.
-    if (header.isValid() && (header.width() > size || header.height() > size))
-        reader.setScaledSize(thumb_read_size(header, size));
+    if (header.isValid() && (header.width() > device_size || header.height() > device_size))
+        reader.setScaledSize(thumb_read_size(header, device_size));
     const QImage image = reader.read();
     if (image.isNull())
         return {};
-    return QPixmap::fromImage(image);
+    QPixmap pm = QPixmap::fromImage(image);
+    // The logical size stays what a plain screen gets; only the pixel count grows.
+    const QSize logical = thumb_read_size(pm.size(), size);
+    if (logical.width() > 0 && logical != pm.size())
+        pm.setDevicePixelRatio(qreal(pm.width()) / logical.width());
+    return pm;
 }
 
 QString first_image(const QString& folder, int limit) {

@@ -15,9 +15,10 @@ inline constexpr int PREVIEW_MAX = 1024;
 // size x size when it is larger, otherwise the header size itself (never enlarged).
 QSize thumb_read_size(QSize header, int size);
 
-// The picture with its stored orientation applied, decoded at most size on its
-// longer side; a null pixmap when nothing could be decoded.
-QPixmap read_thumb(const QString& path, int size = THUMB_MAX);
+// The picture with its stored orientation applied, at most size logical pixels on
+// its longer side, decoded at up to dpr times that so it stays sharp on a
+// high-density screen; a null pixmap when nothing could be decoded.
+QPixmap read_thumb(const QString& path, int size = THUMB_MAX, qreal dpr = 1.0);
 
 // The image that stands for a folder: the first in natural order among its
 // first limit + 1 entries; empty when there is none or the folder cannot be read.

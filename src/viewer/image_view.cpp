@@ -12,11 +12,18 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace glimra {
 
 double clamp_zoom(double s) {
     return std::clamp(s, MIN_ZOOM, MAX_ZOOM);
+}
+
+bool pixel_exact(double scale, double dpr) {
+    const double device = scale * dpr;
+    // Zoom steps multiply out to within rounding of a whole number.
+    return device >= 1.0 - 1e-9 && std::abs(device - std::round(device)) < 1e-9;
 }
 
 double fit_scale(QSizeF viewport, QSizeF scene) {
@@ -40,7 +47,7 @@ ImageView::ImageView(QWidget* parent) : QGraphicsView(parent) {
     hint->setFont(QFont(QStringLiteral("Malgun Gothic"), 14));
     _scene->addItem(hint);
 
-    logo = new QGraphicsPixmapItem(make_logo(96));
+    logo = new QGraphicsPixmapItem(make_logo(96, devicePixelRatioF()));
     logo->setTransformationMode(Qt::SmoothTransformation);
     brand = new QGraphicsTextItem(QStringLiteral("Tavrik Glimra"));
     brand->setDefaultTextColor(QColor(QStringLiteral("#e8e8e8")));
@@ -113,6 +120,8 @@ double ImageView::scale_factor() const {
 void ImageView::_apply_scale(double s) {
     const double c = clamp_zoom(s);
     setTransform(QTransform::fromScale(c, c));
+    item->setTransformationMode(pixel_exact(c, devicePixelRatioF()) ? Qt::FastTransformation
+                                                                    : Qt::SmoothTransformation);
     Q_EMIT zoomChanged(c);
 }
 

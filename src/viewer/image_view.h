@@ -24,6 +24,9 @@ inline constexpr double MAX_ZOOM = 32.0;
 // The scale at which an image fills a viewport without ever being enlarged.
 double fit_scale(QSizeF viewport, QSizeF scene);
 double clamp_zoom(double s);
+// Whether a scale draws every image pixel as a whole block of device pixels,
+// which smoothing would only blur.
+bool pixel_exact(double scale, double dpr);
 // Smallest integer rectangle holding the dragged rectangle, cut to the image.
 QRect selection_rect(const QRectF& dragged, const QRect& image);
 
