@@ -6,9 +6,12 @@ packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-image-formats-plugins qt6-svg-dev qt6-translations-l10n libgl-dev libheif-dev
   ca-certificates fonts-nanum
+  adwaita-icon-theme libqt6svg6
+  qt6-xdgdesktopportal-platformtheme qt6-gtk-platformtheme
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xauth xdotool x11-utils dbus dbus-x11 openbox imagemagick libbenchmark-dev clang-format libheif-examples)
+  packages+=(xvfb xauth xdotool x11-utils dbus dbus-x11 openbox imagemagick libbenchmark-dev clang-format libheif-examples
+    desktop-file-utils appstream dpkg-dev file at-spi2-core python3-pyatspi)
 fi
 
 missing=()

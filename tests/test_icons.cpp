@@ -3,17 +3,80 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "branding/icons.h"
+#include "branding/theme_icons.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace glimra;
+using glimra::test::TA;
+
+namespace {
+
+QString u(char16_t cp) {
+    return QString(QChar(cp));
+}
+
+// An icon theme made in code. Every picture is one solid colour with its left
+// quarter empty, so a mirrored drawing shows.
+class FixtureTheme {
+public:
+    explicit FixtureTheme(const QString& name = QStringLiteral("Fixture")) : _name(name) {
+        QDir(root()).mkpath(QStringLiteral("64x64/actions"));
+        QFile index(root() + QStringLiteral("/index.theme"));
+        if (!index.open(QIODevice::WriteOnly))
+            qFatal("cannot write the fixture theme");
+        index.write("[Icon Theme]\nName=" + name.toUtf8() +
+                    "\nDirectories=64x64/actions\n\n"
+                    "[64x64/actions]\nSize=64\nType=Fixed\n");
+    }
+    void add(const QString& icon, const QColor& color) {
+        QImage art(64, 64, QImage::Format_ARGB32);
+        art.fill(Qt::transparent);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 16; x < 64; ++x)
+                art.setPixelColor(x, y, color);
+        art.save(root() + QStringLiteral("/64x64/actions/") + icon + QStringLiteral(".png"));
+    }
+    void activate() const {
+        QIcon::setThemeSearchPaths({_dir.path()});
+        QIcon::setThemeName(_name);
+    }
+    QString path() const { return _dir.path(); }
+
+private:
+    QString root() const { return _dir.path() + QLatin1Char('/') + _name; }
+    QTemporaryDir _dir;
+    QString _name;
+};
+
+void use_no_theme() {
+    QIcon::setThemeSearchPaths({});
+    QIcon::setThemeName(QString());
+}
+
+// Icon pictures of every toolbar command and browser button, by their text.
+QMap<QString, QImage> command_icons(MainWindow& w) {
+    QMap<QString, QImage> icons;
+    for (QToolBar* tb : {TA::main_tb(w), TA::edit_tb(w)})
+        for (QAction* a : tb->actions())
+            if (!a->isSeparator() && !a->icon().isNull())
+                icons[a->text()] = a->icon().pixmap(64, 64).toImage();
+    for (QToolButton* b : w.findChildren<QToolButton*>(QStringLiteral("navbtn")))
+        icons[b->toolTip()] = b->icon().pixmap(64, 64).toImage();
+    return icons;
+}
+
+} // namespace
 
 class TestIcons : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { reset_icon_font_cache_for_tests(); }
+    void initTestCase();
+    void cleanup();
     void logo_transparent_outside_square_data();
     void logo_transparent_outside_square();
     void stroke_width_table_data();
@@ -23,7 +86,27 @@ private Q_SLOTS:
     void glyph_mirror();
     void icon_font_cache_holds();
     void about_box();
+    void glyph_from_theme_data();
+    void glyph_from_theme();
+    void every_command_themed_by_installed_theme();
+    void fallback_theme_data();
+    void fallback_theme();
+
+private:
+    QStringList _search_paths;
+    QString _theme;
 };
+
+void TestIcons::initTestCase() {
+    _search_paths = QIcon::themeSearchPaths();
+    _theme = QIcon::themeName();
+}
+
+void TestIcons::cleanup() {
+    reset_icon_font_cache_for_tests();
+    QIcon::setThemeSearchPaths(_search_paths);
+    QIcon::setThemeName(_theme);
+}
 
 void TestIcons::logo_transparent_outside_square_data() {
     QTest::addColumn<int>("size");
@@ -165,6 +248,117 @@ void TestIcons::about_box() {
     QCOMPARE(format, Qt::RichText);
     QCOMPARE(icon, QSize(80, 80));
     QCOMPARE(buttons, QStringList{QString::number(QMessageBox::Ok)});
+}
+
+void TestIcons::glyph_from_theme_data() {
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QStringList>("theme"); // icons the fixture theme has
+    QTest::addColumn<QString>("expected");  // a colour, or "letter"
+    QTest::addColumn<bool>("flipped");
+    const QString red = QStringLiteral("#ff0000"), blue = QStringLiteral("#0000ff");
+    // The first icon listed is red, the second blue.
+    QTest::newRow("named icon") << u(0xE838) << false << false << QStringList{"document-open"}
+                                << red << false;
+    QTest::newRow("symbolic form first")
+        << u(0xE838) << false << false << QStringList{"document-open", "document-open-symbolic"}
+        << blue << false;
+    QTest::newRow("nearest name when the first is missing")
+        << u(0xE8A9) << false << false << QStringList{"document-open", "view-grid"} << blue
+        << false;
+    QTest::newRow("theme lacks the name: the letter")
+        << u(0xE8A9) << false << false << QStringList{"document-open"} << "letter" << false;
+    QTest::newRow("mirrored glyph drawn from its own mirrored icon")
+        << u(0xE7AD) << true << false << QStringList{"object-rotate-right", "object-rotate-left"}
+        << blue << false;
+    QTest::newRow("mirrored glyph without one is flipped")
+        << u(0xE72B) << true << false << QStringList{"go-previous"} << red << true;
+    QTest::newRow("plain text stays text") << QStringLiteral("1:1") << false << true
+                                           << QStringList{"zoom-original"} << "letter" << false;
+}
+
+void TestIcons::glyph_from_theme() {
+    QFETCH(QString, glyph);
+    QFETCH(bool, mirror);
+    QFETCH(bool, plain);
+    QFETCH(QStringList, theme);
+    QFETCH(QString, expected);
+    QFETCH(bool, flipped);
+    const QString none;
+    reset_icon_font_cache_for_tests(&none);
+    const QString fallback = QStringLiteral("목");
+    use_no_theme();
+    const QImage letter = glyph_pixmap(glyph, fallback, mirror, plain).toImage();
+
+    FixtureTheme fixture;
+    const QList<QColor> colors = {Qt::red, Qt::blue};
+    for (qsizetype i = 0; i < theme.size(); ++i)
+        fixture.add(theme[i], colors[i]);
+    fixture.activate();
+    const QImage drawn = glyph_pixmap(glyph, fallback, mirror, plain).toImage();
+    QCOMPARE(drawn.size(), QSize(64, 64));
+    if (expected == QLatin1String("letter")) {
+        QCOMPARE(drawn, letter);
+        return;
+    }
+    QVERIFY(drawn != letter);
+    QCOMPARE(drawn.pixelColor(32, 32), QColor(expected));
+    // The empty quarter of the picture lands left, or right when flipped.
+    QCOMPARE(qAlpha(drawn.pixel(12, 32)) == 0, !flipped);
+    QCOMPARE(qAlpha(drawn.pixel(51, 32)) == 0, flipped);
+    QCOMPARE(qAlpha(drawn.pixel(32, 3)), 0); // a margin like a font glyph's
+}
+
+void TestIcons::every_command_themed_by_installed_theme() {
+    const QString none;
+    reset_icon_font_cache_for_tests(&none);
+    use_no_theme();
+    MainWindow lettered;
+    const QMap<QString, QImage> letters = command_icons(lettered);
+    QCOMPARE(letters.size(), 22 + 1 + 5);
+
+    // What deps.sh installs, found the way a plain X session finds it.
+    QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    apply_fallback_icon_theme();
+    QCOMPARE(QIcon::themeName(), QStringLiteral("Adwaita"));
+    MainWindow themed;
+    const QMap<QString, QImage> icons = command_icons(themed);
+    QCOMPARE(icons.keys(), letters.keys());
+    for (auto it = icons.cbegin(); it != icons.cend(); ++it) {
+        const bool text_icon = it.key() == QStringLiteral("원본크기");
+        QVERIFY2((it.value() == letters[it.key()]) == text_icon, qPrintable(it.key()));
+    }
+    // Distinct commands keep distinct pictures.
+    QCOMPARE(icons[QStringLiteral("-90° 회전")] == icons[QStringLiteral("90° 회전")], false);
+    QCOMPARE(icons[QStringLiteral("이름변경")] == icons[QStringLiteral("이전")], false);
+}
+
+void TestIcons::fallback_theme_data() {
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none named, both installed")
+        << QString() << QStringList{"breeze", "Adwaita"} << "Adwaita";
+    QTest::newRow("only the base theme named") << "hicolor" << QStringList{"breeze"} << "breeze";
+    QTest::newRow("a named theme is kept") << "breeze" << QStringList{"Adwaita"} << QString();
+    QTest::newRow("nothing to fall back on") << QString() << QStringList{"hicolor"} << QString();
+}
+
+void TestIcons::fallback_theme() {
+    QFETCH(QString, current);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, expected);
+    QTemporaryDir empty, themes;
+    for (const QString& t : installed) {
+        QDir(themes.path()).mkpath(t);
+        QFile index(themes.path() + QLatin1Char('/') + t + QStringLiteral("/index.theme"));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+    }
+    // A folder named like a theme but without index.theme is no theme.
+    QDir(empty.path()).mkpath(QStringLiteral("Adwaita"));
+    QCOMPARE(fallback_icon_theme(current, {empty.path(), themes.path()}), expected);
 }
 
 GLIMRA_TEST_MAIN(TestIcons)

@@ -9,19 +9,26 @@
 #include "viewer/image_view.h"
 #include "viewer/paths.h"
 
+#include <QAbstractSlider>
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <memory>
 
@@ -124,6 +131,8 @@ private Q_SLOTS:
     void slideshow_switch();
     void drops();
     void help_box();
+    void quit_and_close_keys();
+    void accessible_names();
 
 private:
     QStringList write_images(int n, QSize size = BIG);
@@ -222,11 +231,18 @@ void TestShellWindow::toolbars_and_menu() {
     QStringList entries;
     for (QAction* a : TA::more_menu(*w)->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(entries, (QStringList{"폴더 열기...", "-", "좌우 반전", "상하 반전", "흑백으로", "-",
-                                   "탐색기에서 보기", "파일 정보", "단축키 도움말", "-",
-                                   "기본 이미지 뷰어로 설정...", "윈도우 시작 시 자동 실행",
-                                   "닫으면 트레이에서 계속 실행", "새 버전 알림 받기",
-                                   "업데이트 확인", "-", "Tavrik Glimra 정보"}));
+#ifdef Q_OS_WIN
+    const QString reveal = QStringLiteral("탐색기에서 보기");
+    const QString autostart = QStringLiteral("윈도우 시작 시 자동 실행");
+#else
+    const QString reveal = QStringLiteral("파일 관리자에서 보기");
+    const QString autostart = QStringLiteral("로그인 시 자동 실행");
+#endif
+    QCOMPARE(entries,
+             (QStringList{"폴더 열기...", "-", "좌우 반전", "상하 반전", "흑백으로", "-", reveal,
+                          "파일 정보", "단축키 도움말", "-", "기본 이미지 뷰어로 설정...",
+                          autostart, "닫으면 트레이에서 계속 실행", "새 버전 알림 받기",
+                          "업데이트 확인", "-", "Tavrik Glimra 정보"}));
     const QList<QAction*> menu = TA::more_menu(*w)->actions();
     QCOMPARE(menu[11], TA::a_autostart(*w));
     QCOMPARE(menu[12], TA::a_tray_close(*w));
@@ -1090,6 +1106,77 @@ void TestShellWindow::help_box() {
     QCOMPARE(title, QStringLiteral("단축키"));
     QCOMPARE(text, help_text());
     QCOMPARE(icon, QMessageBox::Information);
+}
+
+void TestShellWindow::quit_and_close_keys() {
+#ifdef Q_OS_WIN
+    QSKIP("the Linux desktop keys");
+#else
+    // No two actions of the window share a key.
+    QMap<QString, int> uses;
+    for (QAction* a : w->findChildren<QAction*>())
+        for (const QKeySequence& k : a->shortcuts())
+            ++uses[k.toString(QKeySequence::PortableText)];
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key()));
+    QCOMPARE(uses.value(QStringLiteral("Ctrl+Q")), 1);
+    QCOMPARE(uses.value(QStringLiteral("Ctrl+W")), 1);
+
+    // With unsaved edits each asks the one question; declining keeps the window.
+    w->open_path(write_images(1).first());
+    QVERIFY(TA::_history(*w).push(TA::image(*w).mirrored()));
+    QSignalSpy quits(TA::a_quit(*w), &QAction::triggered);
+    QSignalSpy closes(TA::a_close_window(*w), &QAction::triggered);
+    for (int key : {Qt::Key_Q, Qt::Key_W}) {
+        QStringList asked;
+        QTimer answer;
+        answer.setInterval(0);
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked << box->windowTitle();
+                box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Cancel)->click()
+                                                 : box->reject();
+            }
+        });
+        answer.start();
+        show_active();
+        QTest::keyClick(w.get(), Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(asked, QStringList{QStringLiteral("Tavrik Glimra")});
+        QCOMPARE(quits.size(), 1);
+        QCOMPARE(closes.size(), key == Qt::Key_W ? 1 : 0);
+        QVERIFY(w->isVisible());
+        QVERIFY(!TA::_quitting(*w));
+    }
+#endif
+}
+
+void TestShellWindow::accessible_names() {
+    // What a screen reader announces for every control a user can reach.
+    w->toggle_list(true);
+    int checked = 0;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        const bool control =
+            qobject_cast<QAbstractButton*>(c) ||
+            (qobject_cast<QAbstractSlider*>(c) && !qobject_cast<QScrollBar*>(c)) ||
+            (qobject_cast<QAbstractItemView*>(c) && !qobject_cast<QHeaderView*>(c));
+        if (!control || c->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c);
+        QVERIFY(face);
+        QVERIFY2(!face->text(QAccessible::Name).trimmed().isEmpty(),
+                 qPrintable(QStringLiteral("%1 %2").arg(
+                     QString::fromLatin1(c->metaObject()->className()), c->toolTip())));
+        ++checked;
+    }
+    QCOMPARE(checked, 22 + 1 + 5 + 3);
+    auto name = [](QWidget* c) {
+        return QAccessible::queryAccessibleInterface(c)->text(QAccessible::Name);
+    };
+    QCOMPARE(name(TA::b_up(TA::browser(*w))), QStringLiteral("상위 폴더 (Backspace)"));
+    QCOMPARE(name(TA::slider(TA::browser(*w))), QStringLiteral("썸네일 크기"));
+    QCOMPARE(name(TA::tree(TA::browser(*w))), QStringLiteral("폴더 트리"));
+    QCOMPARE(name(TA::grid(TA::browser(*w))), QStringLiteral("썸네일 목록"));
+    QCOMPARE(name(TA::main_tb(*w)->widgetForAction(TA::a_more(*w))), QStringLiteral("더보기"));
 }
 
 GLIMRA_TEST_MAIN(TestShellWindow)

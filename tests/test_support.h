@@ -72,6 +72,8 @@ struct TestAccess {
     GLIMRA_TEST_MEMBER(a_saveas)
     GLIMRA_TEST_MEMBER(a_edit_close)
     GLIMRA_TEST_MEMBER(a_more)
+    GLIMRA_TEST_MEMBER(a_quit)
+    GLIMRA_TEST_MEMBER(a_close_window)
     GLIMRA_TEST_MEMBER(a_autostart)
     GLIMRA_TEST_MEMBER(a_tray_close)
     GLIMRA_TEST_MEMBER(a_update_notify)

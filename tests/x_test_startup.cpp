@@ -1,6 +1,8 @@
 // Starts the real program on the test X display and watches it from outside.
 #include "test_support.h"
 
+#include "app/texts.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void opens_the_path_argument_data();
     void opens_the_path_argument();
     void set_default_ends_without_window();
+    void info_options_answer_without_window_data();
+    void info_options_answer_without_window();
 
 private:
     QTemporaryDir home;
@@ -114,6 +118,34 @@ void XTestStartup::set_default_ends_without_window() {
     QSettings stored(home.path() + QStringLiteral("/config/Tavrik/Tavrik Glimra.conf"),
                      QSettings::IniFormat);
     QCOMPARE(stored.value(QStringLiteral("default_prompt_skip_once")).toBool(), true);
+}
+
+void XTestStartup::info_options_answer_without_window_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");
+    const QString usage = glimra::usage_text();
+    const QString version = QStringLiteral("Tavrik Glimra 1.0.0\n");
+    const QString path = home.path() + QStringLiteral("/pics/first.png");
+    QTest::newRow("help") << QStringList{"--help"} << usage;
+    QTest::newRow("version") << QStringList{"--version"} << version;
+    QTest::newRow("among other arguments") << QStringList{"--tray", path, "--version"} << version;
+    QTest::newRow("the first of the two wins") << QStringList{"--help", "--version"} << usage;
+}
+
+void XTestStartup::info_options_answer_without_window() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    // No display at all: a program that built its application object would fail.
+    QProcessEnvironment env = program_environment(home.path());
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program->setProcessEnvironment(env);
+    program->start(QStringLiteral(GLIMRA_BINARY), args);
+    QVERIFY(program->waitForFinished(20000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(program->readAllStandardOutput()), expected);
 }
 
 GLIMRA_TEST_MAIN(XTestStartup)

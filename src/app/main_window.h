@@ -134,6 +134,8 @@ private:
     QAction* a_saveas = nullptr;
     QAction* a_edit_close = nullptr;
     QAction* a_more = nullptr;
+    QAction* a_quit = nullptr;
+    QAction* a_close_window = nullptr;
     QAction* a_autostart = nullptr;
     QAction* a_tray_close = nullptr;
     QAction* a_update_notify = nullptr;

@@ -100,13 +100,13 @@ void MainWindow::_build_actions() {
                          [this] { transform_image(QTransform::fromScale(1, -1)); });
     more_menu->addAction(QStringLiteral("흑백으로"), this, [this] { grayscale(); });
     more_menu->addSeparator();
-    more_menu->addAction(QStringLiteral("탐색기에서 보기"), this, [this] { reveal_in_explorer(); });
+    more_menu->addAction(reveal_menu_text(), this, [this] { reveal_in_explorer(); });
     more_menu->addAction(QStringLiteral("파일 정보"), this, [this] { show_info(); });
     more_menu->addAction(QStringLiteral("단축키 도움말"), this, [this] { show_help(); });
     more_menu->addSeparator();
     more_menu->addAction(QStringLiteral("기본 이미지 뷰어로 설정..."), this,
                          [] { open_default_apps_settings(); });
-    a_autostart = more_menu->addAction(QStringLiteral("윈도우 시작 시 자동 실행"));
+    a_autostart = more_menu->addAction(autostart_menu_text());
     a_autostart->setCheckable(true);
     connect(a_autostart, &QAction::toggled, this, &MainWindow::_toggle_autostart);
     a_tray_close = more_menu->addAction(QStringLiteral("닫으면 트레이에서 계속 실행"));
@@ -123,6 +123,18 @@ void MainWindow::_build_actions() {
 
     a_more = new QAction(glyph_icon(u(0xE712), u(0x2026)), QStringLiteral("더보기"), this);
     a_more->setMenu(more_menu);
+
+#ifndef Q_OS_WIN
+    // The keys every Linux desktop program answers; no command above takes them.
+    a_quit = new QAction(QStringLiteral("종료"), this);
+    a_quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(a_quit, &QAction::triggered, this, [this] { quit_app(); });
+    addAction(a_quit);
+    a_close_window = new QAction(QStringLiteral("창 닫기"), this);
+    a_close_window->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+    connect(a_close_window, &QAction::triggered, this, [this] { close(); });
+    addAction(a_close_window);
+#endif
 }
 
 void MainWindow::_build_toolbars() {

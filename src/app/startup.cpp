@@ -3,7 +3,9 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
+#include "app/texts.h"
 #include "branding/icons.h"
+#include "branding/theme_icons.h"
 #include "integration/default_viewer.h"
 #include "integration/platform.h"
 #include "viewer/image_list.h"
@@ -15,6 +17,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+
 namespace glimra {
 
 void configure_application(QApplication& app) {
@@ -23,6 +27,9 @@ void configure_application(QApplication& app) {
     QApplication::setOrganizationName(QString::fromLatin1(ORG_NAME));
     set_desktop_file_name(app);
     QApplication::setWindowIcon(logo_icon());
+#ifndef Q_OS_WIN
+    apply_fallback_icon_theme();
+#endif
     QApplication::setFont(QFont(QStringLiteral("Malgun Gothic"), 9));
     // Hiding into the tray must never end the process.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -50,7 +57,37 @@ QStringList path_arguments(const QStringList& args) {
     return paths;
 }
 
+InfoRequest info_request(const QStringList& args) {
+    for (const QString& a : args) {
+        if (a == QLatin1String("--help"))
+            return InfoRequest::Help;
+        if (a == QLatin1String("--version"))
+            return InfoRequest::Version;
+    }
+    return InfoRequest::None;
+}
+
+namespace {
+
+// Answered before the application object exists, so no display is needed.
+bool answer_info_request(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const InfoRequest request = info_request(args);
+    if (request == InfoRequest::None)
+        return false;
+    const QString text = request == InfoRequest::Help ? usage_text() : version_text() + '\n';
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
 int run_application(int argc, char** argv) {
+    if (answer_info_request(argc, argv))
+        return 0;
     set_app_identity();
     QApplication app(argc, argv);
     configure_application(app);

@@ -18,6 +18,11 @@ void configure_image_reader();
 // Arguments that name paths: those not beginning with "--", in order.
 QStringList path_arguments(const QStringList& args);
 
+// "--help" and "--version" answer on standard output and end the process
+// before anything else happens; the first of them given wins.
+enum class InfoRequest { None, Help, Version };
+InfoRequest info_request(const QStringList& args);
+
 // The whole start-up; returns the process's exit status.
 int run_application(int argc, char** argv);
 

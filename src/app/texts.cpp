@@ -96,4 +96,36 @@ QString help_text() {
     return lines.join(QLatin1Char('\n'));
 }
 
+QString usage_text() {
+    return QStringLiteral("사용법: tavrik-glimra [옵션] [파일 또는 폴더]\n"
+                          "\n"
+                          "이미지 파일이나 폴더를 엽니다. 이미 실행 중이면 그 창에서 엽니다.\n"
+                          "\n"
+                          "옵션:\n"
+                          "  --tray          창을 띄우지 않고 트레이에서 시작합니다\n"
+                          "  --set-default   기본 앱 설정을 열고 끝냅니다\n"
+                          "  --help          이 도움말을 보여 주고 끝냅니다\n"
+                          "  --version       버전을 보여 주고 끝냅니다\n");
+}
+
+QString version_text() {
+    return QString::fromLatin1(APP_NAME) + QLatin1Char(' ') + QString::fromLatin1(APP_VERSION);
+}
+
+QString reveal_menu_text() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("탐색기에서 보기");
+#else
+    return QStringLiteral("파일 관리자에서 보기");
+#endif
+}
+
+QString autostart_menu_text() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("윈도우 시작 시 자동 실행");
+#else
+    return QStringLiteral("로그인 시 자동 실행");
+#endif
+}
+
 } // namespace glimra

@@ -34,4 +34,15 @@ QString about_text();
 // The nine lines of the shortcut help.
 QString help_text();
 
+// The short usage that "--help" prints.
+QString usage_text();
+
+// "Tavrik Glimra 1.0.0", what "--version" prints.
+QString version_text();
+
+// Menu texts that name the desktop: Windows names Explorer and itself, other
+// desktops say file manager and log-in.
+QString reveal_menu_text();
+QString autostart_menu_text();
+
 } // namespace glimra

@@ -1,5 +1,7 @@
 #include "branding/icons.h"
 
+#include "branding/theme_icons.h"
+
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,14 +40,42 @@ void reset_icon_font_cache_for_tests(const QString* forced) {
     icon_font_cache() = forced ? std::optional<QString>(*forced) : std::nullopt;
 }
 
+namespace {
+
+// The first of the names that the icon theme has, or a null icon.
+QIcon theme_icon(const QStringList& names) {
+    for (const QString& n : names)
+        if (QIcon::hasThemeIcon(n))
+            return QIcon::fromTheme(n);
+    return {};
+}
+
+} // namespace
+
 QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback, bool mirror,
-                     bool plain_text, const QString& color) {
+                     bool plain_text, const QString& color, const QStringList& theme_names) {
     QPixmap pm(64, 64);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::TextAntialiasing);
 
     const QString family = icon_font();
+#ifndef Q_OS_WIN
+    if (!plain_text && family.isEmpty()) {
+        ThemeGlyph themed = theme_glyph(glyph, mirror);
+        if (!theme_names.isEmpty())
+            themed = {theme_icon_candidates(theme_names), mirror};
+        if (const QIcon icon = theme_icon(themed.names); !icon.isNull()) {
+            // About the extent of a glyph drawn at 40 px, so both kinds sit alike.
+            const QImage art = icon.pixmap(QSize(48, 48), 1.0).toImage();
+            p.drawImage(QRect(8, 8, 48, 48), themed.flip ? art.mirrored(true, false) : art);
+            p.end();
+            return pm;
+        }
+    }
+#else
+    Q_UNUSED(theme_names);
+#endif
     QFont font;
     QString text;
     if (plain_text || family.isEmpty()) {
@@ -71,8 +101,8 @@ QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback, bool mi
 }
 
 QIcon glyph_icon(const QString& glyph, const QString& text_fallback, bool mirror, bool plain_text,
-                 const QString& color) {
-    return QIcon(glyph_pixmap(glyph, text_fallback, mirror, plain_text, color));
+                 const QString& color, const QStringList& theme_names) {
+    return QIcon(glyph_pixmap(glyph, text_fallback, mirror, plain_text, color, theme_names));
 }
 
 double logo_stroke_width(int size) {

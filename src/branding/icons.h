@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 namespace glimra {
 
@@ -15,14 +16,21 @@ QString icon_font();
 // Forgets the looked-up family so tests can exercise both branches.
 void reset_icon_font_cache_for_tests(const QString* forced = nullptr);
 
+inline constexpr char GLYPH_COLOR[] = "#2b2b2b";
+
+// Without the icon font, desktops other than Windows draw the glyph from the
+// icon theme (`theme_names` in place of the glyph's own names when given), and
+// the fallback text only when the theme has none of them.
 QIcon glyph_icon(const QString& glyph, const QString& text_fallback = QStringLiteral("?"),
                  bool mirror = false, bool plain_text = false,
-                 const QString& color = QStringLiteral("#2b2b2b"));
+                 const QString& color = QString::fromLatin1(GLYPH_COLOR),
+                 const QStringList& theme_names = {});
 
 // Renders what glyph_icon shows, as the one 64 x 64 pixmap it holds.
 QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback = QStringLiteral("?"),
                      bool mirror = false, bool plain_text = false,
-                     const QString& color = QStringLiteral("#2b2b2b"));
+                     const QString& color = QString::fromLatin1(GLYPH_COLOR),
+                     const QStringList& theme_names = {});
 
 // The logo of size x size logical pixels, painted at the given device pixel ratio.
 QPixmap make_logo(int size, qreal dpr = 1.0);

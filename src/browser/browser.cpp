@@ -30,13 +30,16 @@ namespace glimra {
 namespace {
 
 QToolButton* nav_button(QWidget* parent, char16_t glyph, const QString& fallback,
-                        const QString& tip) {
+                        const QString& tip, const QStringList& theme_names = {}) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QStringLiteral("navbtn"));
-    b->setIcon(glyph_icon(QString(QChar(glyph)), fallback));
+    b->setIcon(glyph_icon(QString(QChar(glyph)), fallback, false, false,
+                          QString::fromLatin1(GLYPH_COLOR), theme_names));
     b->setIconSize(QSize(16, 16));
     b->setAutoRaise(true);
     b->setToolTip(tip);
+    // A button with only an icon is otherwise nameless to a screen reader.
+    b->setAccessibleName(tip);
     return b;
 }
 
@@ -75,12 +78,15 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
     connect(addr, &QLineEdit::returnPressed, this,
             [this] { navigate(clean_address(addr->text())); });
 
-    b_smaller = nav_button(navbar, 0xE71F, QStringLiteral("-"), QStringLiteral("작게"));
+    b_smaller = nav_button(navbar, 0xE71F, QStringLiteral("-"), QStringLiteral("작게"),
+                           {QStringLiteral("list-remove")});
     slider = new QSlider(Qt::Horizontal, navbar);
     slider->setRange(72, THUMB_MAX);
     slider->setValue(thumb);
     slider->setFixedWidth(110);
-    b_larger = nav_button(navbar, 0xE8A3, QStringLiteral("+"), QStringLiteral("크게"));
+    slider->setAccessibleName(QStringLiteral("썸네일 크기"));
+    b_larger = nav_button(navbar, 0xE8A3, QStringLiteral("+"), QStringLiteral("크게"),
+                          {QStringLiteral("list-add")});
     // Connected after the start value is set, so building calls no set_thumb.
     connect(slider, &QSlider::valueChanged, this, &Browser::set_thumb);
     connect(b_smaller, &QToolButton::clicked, this,
@@ -110,11 +116,13 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
     for (int column = 1; column <= 3; ++column)
         tree->hideColumn(column);
     tree->setHeaderHidden(true);
+    tree->setAccessibleName(QStringLiteral("폴더 트리"));
     connect(tree, &QTreeView::clicked, this,
             [this](const QModelIndex& index) { navigate(fs->filePath(index)); });
 
     grid = new QListWidget(splitter);
     grid->setObjectName(QStringLiteral("grid"));
+    grid->setAccessibleName(QStringLiteral("썸네일 목록"));
     grid->setViewMode(QListView::IconMode);
     grid->setResizeMode(QListView::Adjust);
     grid->setMovement(QListView::Static);
