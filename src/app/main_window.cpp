@@ -26,8 +26,8 @@ MainWindow::MainWindow() {
     connect(browser, &Browser::statusChanged, this, &MainWindow::_on_browser_status);
 
     stack = new QStackedWidget();
-    stack->addWidget(view);
-    stack->addWidget(browser);
+    stack->insertWidget(VIEW_PAGE, view);
+    stack->insertWidget(LIST_PAGE, browser);
     setCentralWidget(stack);
 
     slide_timer = new QTimer(this);

@@ -104,7 +104,9 @@ private:
     QMovie* movie = nullptr;
     bool _was_maximized = false;
 
-    // Children.
+    // Children. The central stack shows the canvas or the browser.
+    static constexpr int VIEW_PAGE = 0;
+    static constexpr int LIST_PAGE = 1;
     ImageView* view = nullptr;
     Browser* browser = nullptr;
     QStackedWidget* stack = nullptr;
@@ -168,9 +170,9 @@ private:
     void _on_zoom_changed(double factor);
 
     // Commands, toolbars and menus.
-    QAction* _act(const QString& text, const QString& glyph, std::function<void(bool)> slot,
-                  const QStringList& shortcut = {}, const QString& fallback = {},
-                  bool mirror = false, bool plain_text = false, const QString& color = {});
+    // One row of the command table (app/main_window_actions.cpp).
+    struct Command;
+    void _add_command(const Command& c);
     void _build_actions();
     void _build_toolbars();
 

@@ -15,81 +15,214 @@
 
 namespace glimra {
 
-QAction* MainWindow::_act(const QString& text, const QString& glyph, std::function<void(bool)> slot,
-                          const QStringList& shortcut, const QString& fallback, bool mirror,
-                          bool plain_text, const QString& color) {
-    const QString fb = fallback.isEmpty() ? text.left(1) : fallback;
-    const QIcon icon = color.isEmpty() ? glyph_icon(glyph, fb, mirror, plain_text)
-                                       : glyph_icon(glyph, fb, mirror, plain_text, color);
-    auto* a = new QAction(icon, text, this);
-    connect(a, &QAction::triggered, this, std::move(slot));
-    if (!shortcut.isEmpty()) {
+namespace {
+
+// How a command's button and action behave, named where the table lists them.
+enum CommandOption : unsigned {
+    NoOptions = 0,
+    Checkable = 1,
+    // The glyph drawn mirrored (the font has one rotate arrow for both ways).
+    Mirrored = 2,
+    // The glyph is ordinary text, drawn in the text font whatever icon font exists.
+    TextGlyph = 4,
+};
+
+QString glyph(char16_t code_point) {
+    return QString(QChar(code_point));
+}
+
+} // namespace
+
+// One command of the toolbars: the member that keeps it, what it shows and
+// what it runs. An empty fallback means the text's first letter.
+struct MainWindow::Command {
+    QAction* MainWindow::*action;
+    QString text;
+    QString glyph;
+    QString fallback;
+    QStringList shortcuts;
+    unsigned options;
+    void (*run)(MainWindow& w, bool checked);
+};
+
+void MainWindow::_add_command(const Command& c) {
+    const QString fallback = c.fallback.isEmpty() ? c.text.left(1) : c.fallback;
+    auto* a = new QAction(
+        glyph_icon(c.glyph, fallback, c.options & Mirrored, c.options & TextGlyph), c.text, this);
+    a->setCheckable(c.options & Checkable);
+    connect(a, &QAction::triggered, this,
+            [this, run = c.run](bool checked) { run(*this, checked); });
+    if (!c.shortcuts.isEmpty()) {
         QList<QKeySequence> keys;
-        for (const QString& s : shortcut)
+        for (const QString& s : c.shortcuts)
             keys << QKeySequence(s);
         a->setShortcuts(keys);
-        a->setToolTip(action_tooltip(text, shortcut.first()));
+        a->setToolTip(action_tooltip(c.text, c.shortcuts.first()));
     }
     addAction(a);
-    return a;
+    this->*c.action = a;
 }
 
 void MainWindow::_build_actions() {
-    auto u = [](char16_t cp) { return QString(QChar(cp)); };
-    auto plain = [](auto f) { return [f](bool) { f(); }; };
-
-    a_open = _act(QStringLiteral("열기"), u(0xE838), plain([this] { open_dialog(); }),
-                  {QStringLiteral("Ctrl+O")}, QStringLiteral("열"));
-    a_list = _act(
-        QStringLiteral("목록보기"), u(0xE8A9), [this](bool on) { toggle_list(on); },
-        {QStringLiteral("Ctrl+L")}, QStringLiteral("목"));
-    a_list->setCheckable(true);
-    a_full = _act(QStringLiteral("전체화면"), u(0xE740), plain([this] { toggle_fullscreen(); }),
-                  {QStringLiteral("F11")}, QStringLiteral("전"));
-    a_slide = _act(
-        QStringLiteral("연속보기"), u(0xE768), [this](bool on) { toggle_slideshow(on); },
-        {QStringLiteral("F5")}, QStringLiteral("연"));
-    a_slide->setCheckable(true);
-    a_rotl = _act(QStringLiteral("-90° 회전"), u(0xE7AD),
-                  plain([this] { transform_image(QTransform().rotate(-90)); }),
-                  {QStringLiteral("Ctrl+Left")}, QStringLiteral("-"), true);
-    a_rotr = _act(QStringLiteral("90° 회전"), u(0xE7AD),
-                  plain([this] { transform_image(QTransform().rotate(90)); }),
-                  {QStringLiteral("Ctrl+Right")}, QStringLiteral("9"));
-    a_zout = _act(QStringLiteral("축소"), u(0xE71F), plain([this] { view->zoom(0.8); }), {},
-                  QStringLiteral("축"));
-    a_zin = _act(QStringLiteral("확대"), u(0xE8A3), plain([this] { view->zoom(1.25); }), {},
-                 QStringLiteral("확"));
-    a_actual = _act(QStringLiteral("원본크기"), QStringLiteral("1:1"),
-                    plain([this] { view->actual_size(); }), {}, {}, false, true);
-    a_fit =
-        _act(QStringLiteral("창 맞춤"), u(0xE9A6), plain([this] { view->fit(); }), {}, u(0x25A3));
-    a_copy = _act(QStringLiteral("복사"), u(0xE8C8), plain([this] { copy_image(); }),
-                  {QStringLiteral("Ctrl+C")}, QStringLiteral("복"));
-    a_del = _act(QStringLiteral("삭제"), u(0xE74D), plain([this] { delete_current(); }),
-                 {QStringLiteral("Delete")}, QStringLiteral("삭"));
-    a_rename = _act(QStringLiteral("이름변경"), u(0xE8AC), plain([this] { rename_current(); }),
-                    {QStringLiteral("F2")}, QStringLiteral("이"));
-    a_edit = _act(
-        QStringLiteral("편집하기"), u(0xE70F), [this](bool on) { toggle_edit(on); },
-        {QStringLiteral("Ctrl+E")}, QStringLiteral("편"));
-    a_edit->setCheckable(true);
-    a_capture = _act(QStringLiteral("캡처하기"), u(0xE722), plain([this] { capture_screen(); }),
-                     {QStringLiteral("Ctrl+Shift+C")}, QStringLiteral("캡"));
-    a_crop = _act(QStringLiteral("자르기"), u(0xE7A8), plain([this] { crop_selection(); }),
-                  {QStringLiteral("Ctrl+X")}, QStringLiteral("자"));
-    a_mosaic = _act(QStringLiteral("모자이크"), u(0xE8B3), plain([this] { mosaic_selection(); }),
-                    {QStringLiteral("Ctrl+M")}, u(0x25A6));
-    a_blur = _act(QStringLiteral("흐리게"), u(0xE81E), plain([this] { blur_selection(); }),
-                  {QStringLiteral("Ctrl+B")}, u(0x25CC));
-    a_undo = _act(QStringLiteral("이전"), u(0xE7A7), plain([this] { undo(); }),
-                  {QStringLiteral("Ctrl+Z")}, QStringLiteral("이"));
-    a_save = _act(QStringLiteral("저장"), u(0xE74E), plain([this] { save(); }),
-                  {QStringLiteral("Ctrl+S")}, QStringLiteral("저"));
-    a_saveas = _act(QStringLiteral("다른 이름 저장"), u(0xE792), plain([this] { save_as(); }),
-                    {QStringLiteral("Ctrl+Shift+S")}, QStringLiteral("다"));
-    a_edit_close = _act(QStringLiteral("편집 종료"), u(0xE711),
-                        plain([this] { toggle_edit(false); }), {}, QStringLiteral("편"));
+    using W = MainWindow;
+    const QList<Command> commands = {
+        {&W::a_open,
+         QStringLiteral("열기"),
+         glyph(0xE838),
+         QStringLiteral("열"),
+         {QStringLiteral("Ctrl+O")},
+         NoOptions,
+         [](W& w, bool) { w.open_dialog(); }},
+        {&W::a_list,
+         QStringLiteral("목록보기"),
+         glyph(0xE8A9),
+         QStringLiteral("목"),
+         {QStringLiteral("Ctrl+L")},
+         Checkable,
+         [](W& w, bool on) { w.toggle_list(on); }},
+        {&W::a_full,
+         QStringLiteral("전체화면"),
+         glyph(0xE740),
+         QStringLiteral("전"),
+         {QStringLiteral("F11")},
+         NoOptions,
+         [](W& w, bool) { w.toggle_fullscreen(); }},
+        {&W::a_slide,
+         QStringLiteral("연속보기"),
+         glyph(0xE768),
+         QStringLiteral("연"),
+         {QStringLiteral("F5")},
+         Checkable,
+         [](W& w, bool on) { w.toggle_slideshow(on); }},
+        {&W::a_rotl,
+         QStringLiteral("-90° 회전"),
+         glyph(0xE7AD),
+         QStringLiteral("-"),
+         {QStringLiteral("Ctrl+Left")},
+         Mirrored,
+         [](W& w, bool) { w.transform_image(QTransform().rotate(-90)); }},
+        {&W::a_rotr,
+         QStringLiteral("90° 회전"),
+         glyph(0xE7AD),
+         QStringLiteral("9"),
+         {QStringLiteral("Ctrl+Right")},
+         NoOptions,
+         [](W& w, bool) { w.transform_image(QTransform().rotate(90)); }},
+        {&W::a_zout,
+         QStringLiteral("축소"),
+         glyph(0xE71F),
+         QStringLiteral("축"),
+         {},
+         NoOptions,
+         [](W& w, bool) { w.view->zoom(ZOOM_OUT_STEP); }},
+        {&W::a_zin,
+         QStringLiteral("확대"),
+         glyph(0xE8A3),
+         QStringLiteral("확"),
+         {},
+         NoOptions,
+         [](W& w, bool) { w.view->zoom(ZOOM_IN_STEP); }},
+        {&W::a_actual,
+         QStringLiteral("원본크기"),
+         QStringLiteral("1:1"),
+         {},
+         {},
+         TextGlyph,
+         [](W& w, bool) { w.view->actual_size(); }},
+        {&W::a_fit,
+         QStringLiteral("창 맞춤"),
+         glyph(0xE9A6),
+         glyph(0x25A3),
+         {},
+         NoOptions,
+         [](W& w, bool) { w.view->fit(); }},
+        {&W::a_copy,
+         QStringLiteral("복사"),
+         glyph(0xE8C8),
+         QStringLiteral("복"),
+         {QStringLiteral("Ctrl+C")},
+         NoOptions,
+         [](W& w, bool) { w.copy_image(); }},
+        {&W::a_del,
+         QStringLiteral("삭제"),
+         glyph(0xE74D),
+         QStringLiteral("삭"),
+         {QStringLiteral("Delete")},
+         NoOptions,
+         [](W& w, bool) { w.delete_current(); }},
+        {&W::a_rename,
+         QStringLiteral("이름변경"),
+         glyph(0xE8AC),
+         QStringLiteral("이"),
+         {QStringLiteral("F2")},
+         NoOptions,
+         [](W& w, bool) { w.rename_current(); }},
+        {&W::a_edit,
+         QStringLiteral("편집하기"),
+         glyph(0xE70F),
+         QStringLiteral("편"),
+         {QStringLiteral("Ctrl+E")},
+         Checkable,
+         [](W& w, bool on) { w.toggle_edit(on); }},
+        {&W::a_capture,
+         QStringLiteral("캡처하기"),
+         glyph(0xE722),
+         QStringLiteral("캡"),
+         {QStringLiteral("Ctrl+Shift+C")},
+         NoOptions,
+         [](W& w, bool) { w.capture_screen(); }},
+        {&W::a_crop,
+         QStringLiteral("자르기"),
+         glyph(0xE7A8),
+         QStringLiteral("자"),
+         {QStringLiteral("Ctrl+X")},
+         NoOptions,
+         [](W& w, bool) { w.crop_selection(); }},
+        {&W::a_mosaic,
+         QStringLiteral("모자이크"),
+         glyph(0xE8B3),
+         glyph(0x25A6),
+         {QStringLiteral("Ctrl+M")},
+         NoOptions,
+         [](W& w, bool) { w.mosaic_selection(); }},
+        {&W::a_blur,
+         QStringLiteral("흐리게"),
+         glyph(0xE81E),
+         glyph(0x25CC),
+         {QStringLiteral("Ctrl+B")},
+         NoOptions,
+         [](W& w, bool) { w.blur_selection(); }},
+        {&W::a_undo,
+         QStringLiteral("이전"),
+         glyph(0xE7A7),
+         QStringLiteral("이"),
+         {QStringLiteral("Ctrl+Z")},
+         NoOptions,
+         [](W& w, bool) { w.undo(); }},
+        {&W::a_save,
+         QStringLiteral("저장"),
+         glyph(0xE74E),
+         QStringLiteral("저"),
+         {QStringLiteral("Ctrl+S")},
+         NoOptions,
+         [](W& w, bool) { w.save(); }},
+        {&W::a_saveas,
+         QStringLiteral("다른 이름 저장"),
+         glyph(0xE792),
+         QStringLiteral("다"),
+         {QStringLiteral("Ctrl+Shift+S")},
+         NoOptions,
+         [](W& w, bool) { w.save_as(); }},
+        {&W::a_edit_close,
+         QStringLiteral("편집 종료"),
+         glyph(0xE711),
+         QStringLiteral("편"),
+         {},
+         NoOptions,
+         [](W& w, bool) { w.toggle_edit(false); }},
+    };
+    for (const Command& c : commands)
+        _add_command(c);
 
     more_menu = new QMenu(this);
     more_menu->addAction(QStringLiteral("폴더 열기..."), this, [this] { open_folder_dialog(); });
@@ -121,7 +254,7 @@ void MainWindow::_build_actions() {
     more_menu->addSeparator();
     more_menu->addAction(logo_icon(), about_title(), this, [this] { show_about(); });
 
-    a_more = new QAction(glyph_icon(u(0xE712), u(0x2026)), QStringLiteral("더보기"), this);
+    a_more = new QAction(glyph_icon(glyph(0xE712), glyph(0x2026)), QStringLiteral("더보기"), this);
     a_more->setMenu(more_menu);
 
 #ifndef Q_OS_WIN

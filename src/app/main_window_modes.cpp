@@ -20,7 +20,7 @@
 namespace glimra {
 
 void MainWindow::toggle_list(std::optional<bool> on) {
-    const bool want = on.value_or(stack->currentIndex() != 1);
+    const bool want = on.value_or(stack->currentIndex() != LIST_PAGE);
     a_list->setChecked(want);
     if (want) {
         if (a_edit->isChecked())
@@ -28,11 +28,11 @@ void MainWindow::toggle_list(std::optional<bool> on) {
         const QString where =
             !folder.isEmpty() ? folder
                               : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        stack->setCurrentIndex(1);
+        stack->setCurrentIndex(LIST_PAGE);
         browser->navigate(where, current_path());
         browser->focus_grid();
     } else {
-        stack->setCurrentIndex(0);
+        stack->setCurrentIndex(VIEW_PAGE);
         setFocus();
     }
     _update_ui();
@@ -93,12 +93,12 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
             toggle_fullscreen();
         else if (a_edit->isChecked())
             toggle_edit(false);
-        else if (stack->currentIndex() == 1)
+        else if (stack->currentIndex() == LIST_PAGE)
             toggle_list(false);
         e->accept();
         return;
     }
-    if (stack->currentIndex() == 1) {
+    if (stack->currentIndex() == LIST_PAGE) {
         QMainWindow::keyPressEvent(e);
         return;
     }
@@ -123,11 +123,11 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
         break;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        view->zoom(1.25);
+        view->zoom(ZOOM_IN_STEP);
         break;
     case Qt::Key_Minus:
     case Qt::Key_Underscore:
-        view->zoom(0.8);
+        view->zoom(ZOOM_OUT_STEP);
         break;
     case Qt::Key_Asterisk:
     case Qt::Key_0:

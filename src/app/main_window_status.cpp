@@ -36,7 +36,7 @@ void MainWindow::_update_ui() {
     const QString path = current_path();
     const bool has_image = _history.has_image();
     const QImage& image = _history.image();
-    const bool list_mode = stack->currentIndex() == 1;
+    const bool list_mode = stack->currentIndex() == LIST_PAGE;
 
     // A temporary message hides the normal items and brings them back when it
     // ends; showing the zoom label now would draw it over the message.
@@ -93,7 +93,7 @@ void MainWindow::_on_mouse_info(int x, int y) {
 }
 
 void MainWindow::_on_browser_status(const QString& dims, const QString& sel, const QString& total) {
-    if (stack->currentIndex() != 1)
+    if (stack->currentIndex() != LIST_PAGE)
         return;
     lbl_index->setText(dims);
     lbl_dims->setText(sel);

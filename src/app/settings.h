@@ -15,6 +15,9 @@ namespace glimra {
 inline constexpr char APP_NAME[] = "Tavrik Glimra";
 inline constexpr const char* APP_VERSION = VERSION;
 inline constexpr char ORG_NAME[] = "Tavrik";
+// The face of every text the program draws, and the size of its ordinary text.
+inline constexpr char APP_FONT_FAMILY[] = "Malgun Gothic";
+inline constexpr int APP_FONT_POINT_SIZE = 9;
 inline constexpr char APP_USER_MODEL_ID[] = "Tavrik.Glimra";
 inline constexpr char DESKTOP_FILE_NAME[] = "tavrik-glimra";
 inline constexpr int SLIDE_INTERVAL_MS = 3000;

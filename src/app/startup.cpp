@@ -30,7 +30,7 @@ void configure_application(QApplication& app) {
 #ifndef Q_OS_WIN
     apply_fallback_icon_theme();
 #endif
-    QApplication::setFont(QFont(QStringLiteral("Malgun Gothic"), 9));
+    QApplication::setFont(QFont(QString::fromLatin1(APP_FONT_FAMILY), APP_FONT_POINT_SIZE));
     // Hiding into the tray must never end the process.
     QApplication::setQuitOnLastWindowClosed(false);
 }

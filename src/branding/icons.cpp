@@ -1,5 +1,6 @@
 #include "branding/icons.h"
 
+#include "app/settings.h"
 #include "branding/theme_icons.h"
 
 #include <QFontDatabase>
@@ -79,7 +80,7 @@ QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback, bool mi
     QFont font;
     QString text;
     if (plain_text || family.isEmpty()) {
-        font = QFont(QStringLiteral("Malgun Gothic"));
+        font = QFont(QString::fromLatin1(APP_FONT_FAMILY));
         font.setPixelSize(26);
         font.setBold(true);
         text = plain_text ? glyph : text_fallback;

@@ -89,7 +89,7 @@ void set_app_identity() {
         auto fn = reinterpret_cast<SetId>(reinterpret_cast<void*>(
             ::GetProcAddress(shell32, "SetCurrentProcessExplicitAppUserModelID")));
         if (fn)
-            fn(L"Tavrik.Glimra");
+            fn(reinterpret_cast<PCWSTR>(QString::fromLatin1(APP_USER_MODEL_ID).utf16()));
     }
 #endif
 }

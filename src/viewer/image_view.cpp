@@ -1,5 +1,6 @@
 #include "viewer/image_view.h"
 
+#include "app/settings.h"
 #include "branding/icons.h"
 
 #include <QFont>
@@ -44,12 +45,12 @@ ImageView::ImageView(QWidget* parent) : QGraphicsView(parent) {
 
     hint = new QGraphicsTextItem(QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요"));
     hint->setDefaultTextColor(QColor(QStringLiteral("#8a8a8a")));
-    hint->setFont(QFont(QStringLiteral("Malgun Gothic"), 14));
+    hint->setFont(QFont(QString::fromLatin1(APP_FONT_FAMILY), 14));
     _scene->addItem(hint);
 
     logo = new QGraphicsPixmapItem(make_logo(96, devicePixelRatioF()));
     logo->setTransformationMode(Qt::SmoothTransformation);
-    brand = new QGraphicsTextItem(QStringLiteral("Tavrik Glimra"));
+    brand = new QGraphicsTextItem(QString::fromLatin1(APP_NAME));
     brand->setDefaultTextColor(QColor(QStringLiteral("#e8e8e8")));
     QFont brand_font(QStringLiteral("Segoe UI"), 22);
     brand_font.setBold(true);
@@ -185,7 +186,7 @@ void ImageView::wheelEvent(QWheelEvent* e) {
     if (dy == 0)
         return;
     if (e->modifiers() & Qt::ControlModifier)
-        zoom(dy > 0 ? 1.25 : 0.8);
+        zoom(dy > 0 ? ZOOM_IN_STEP : ZOOM_OUT_STEP);
     else
         Q_EMIT wheelNav(dy > 0 ? -1 : 1);
     e->accept();

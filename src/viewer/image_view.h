@@ -20,6 +20,9 @@ struct TestAccess;
 
 inline constexpr double MIN_ZOOM = 0.02;
 inline constexpr double MAX_ZOOM = 32.0;
+// One zoom step in and out, by key, button or wheel.
+inline constexpr double ZOOM_IN_STEP = 1.25;
+inline constexpr double ZOOM_OUT_STEP = 0.8;
 
 // The scale at which an image fills a viewport without ever being enlarged.
 double fit_scale(QSizeF viewport, QSizeF scene);
