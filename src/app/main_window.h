@@ -160,6 +160,9 @@ private:
     QSystemTrayIcon* tray = nullptr;
     QObject* updater = nullptr;
     std::optional<QVariantMap> _update_info;
+    // The desktop's tray as the window sees it; tests stand in for a tray host here.
+    std::function<bool()> _tray_available;
+    std::function<void(const QString& title, const QString& text)> _show_balloon;
 
     // Status bar and title.
     void _build_statusbar();

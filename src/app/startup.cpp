@@ -91,10 +91,9 @@ int run_application(int argc, char** argv) {
     set_app_identity();
     QApplication app(argc, argv);
     configure_application(app);
-    install_qt_translation(app);
-    configure_image_reader();
-    SUPPORTED();
 
+    // The hand-off comes before any other work: a launch that hands over pays
+    // for nothing else.
     const QStringList args = QApplication::arguments().mid(1);
     if (send_instance_message(args))
         return 0;
@@ -103,6 +102,10 @@ int run_application(int argc, char** argv) {
         open_default_apps_settings();
         return 0;
     }
+
+    install_qt_translation(app);
+    configure_image_reader();
+    SUPPORTED();
 
     MainWindow window;
     start_instance_server(&window);

@@ -2,9 +2,16 @@
 
 #include "app/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -103,5 +110,145 @@ void set_desktop_file_name(QGuiApplication& app) {
     Q_UNUSED(app);
 #endif
 }
+
+QString windows_launch_command(const QString& exe, const QStringList& args) {
+    // Backslashes whatever the build: this is the form Windows reads.
+    QStringList parts{QLatin1Char('"') + QString(exe).replace(QLatin1Char('/'), QLatin1Char('\\')) +
+                      QLatin1Char('"')};
+    for (const QString& a : args)
+        parts << QLatin1Char('"') + a + QLatin1Char('"');
+    return parts.join(QLatin1Char(' '));
+}
+
+QString exec_launch_command(const QString& exe, const QStringList& args) {
+    QStringList parts;
+    for (const QString& raw : QStringList{exe} + args) {
+        QString quoted(QLatin1Char('"'));
+        for (const QChar c : raw) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+                c == QLatin1Char('\\'))
+                quoted += QLatin1Char('\\');
+            // A lone % would start a field code the launcher replaces.
+            else if (c == QLatin1Char('%'))
+                quoted += QLatin1Char('%');
+            quoted += c;
+        }
+        parts << quoted + QLatin1Char('"');
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString launch_command(const QStringList& args) {
+    const QString exe = QCoreApplication::applicationFilePath();
+#ifdef Q_OS_WIN
+    return windows_launch_command(exe, args);
+#else
+    return exec_launch_command(exe, args);
+#endif
+}
+
+#ifdef Q_OS_WIN
+
+namespace {
+
+std::unique_ptr<QSettings> run_key() {
+    return std::make_unique<QSettings>(QString::fromLatin1(RUN_KEY), QSettings::NativeFormat);
+}
+
+} // namespace
+
+bool autostart_enabled() {
+    return run_key()->contains(QString::fromLatin1(APP_NAME));
+}
+
+bool set_autostart(bool on, QString* error) {
+    auto key = run_key();
+    if (on)
+        key->setValue(QString::fromLatin1(APP_NAME), launch_command({QStringLiteral("--tray")}));
+    else
+        key->remove(QString::fromLatin1(APP_NAME));
+    key->sync();
+    if (key->status() == QSettings::NoError)
+        return true;
+    // QSettings keeps only a status; a refused registry write is an access problem.
+    if (error)
+        *error = qt_error_string(ERROR_ACCESS_DENIED);
+    return false;
+}
+
+#else
+
+namespace {
+
+// The string-value escapes of a desktop entry, applied over the Exec quoting.
+QString desktop_string(const QString& value) {
+    QString out;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else if (c == QLatin1Char('\t'))
+            out += QLatin1String("\\t");
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool hidden_entry(const QByteArray& text) {
+    bool in_entry = false;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('['))
+            in_entry = line == "[Desktop Entry]";
+        else if (in_entry && line.startsWith("Hidden") && line.mid(6).trimmed().startsWith('='))
+            return line.mid(line.indexOf('=') + 1).trimmed() == "true";
+    }
+    return false;
+}
+
+} // namespace
+
+QString autostart_entry_path() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/") + QString::fromLatin1(DESKTOP_FILE_NAME) +
+           QStringLiteral(".desktop");
+}
+
+bool autostart_enabled() {
+    QFile f(autostart_entry_path());
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return !hidden_entry(f.readAll());
+}
+
+bool set_autostart(bool on, QString* error) {
+    const QString path = autostart_entry_path();
+    if (!on) {
+        QFile f(path);
+        if (!f.exists() || f.remove())
+            return true;
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    // Without the folder the save below fails and says why.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=") +
+                          QString::fromLatin1(APP_NAME) + QStringLiteral("\nExec=") +
+                          desktop_string(launch_command({QStringLiteral("--tray")})) +
+                          QLatin1Char('\n');
+    if (f.open(QIODevice::WriteOnly) && f.write(entry.toUtf8()) >= 0 && f.commit())
+        return true;
+    if (error)
+        *error = f.errorString();
+    return false;
+}
+
+#endif
 
 } // namespace glimra

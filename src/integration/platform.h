@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QGuiApplication;
 
@@ -32,5 +33,23 @@ FolderListing list_folder(const QString& folder);
 // Windows, the desktop file name elsewhere. Never fails start-up.
 void set_app_identity();
 void set_desktop_file_name(QGuiApplication& app);
+
+// The command line that starts this executable with `args`: the Windows form on
+// Windows, a Desktop Entry Exec value elsewhere.
+QString launch_command(const QStringList& args);
+// Every part in double quotes with nothing escaped, as the Run key holds it.
+QString windows_launch_command(const QString& exe, const QStringList& args);
+// Every part in double quotes with ", `, $ and \ escaped and % doubled, so any
+// folder name survives the desktop's Exec parsing.
+QString exec_launch_command(const QString& exe, const QStringList& args);
+
+// Autostart at sign-in, hidden in the tray: the Run key value on Windows, an XDG
+// autostart entry elsewhere.
+bool autostart_enabled();
+// False with the system's reason in `error` when the entry could not be changed.
+bool set_autostart(bool on, QString* error = nullptr);
+#ifndef Q_OS_WIN
+QString autostart_entry_path();
+#endif
 
 } // namespace glimra
