@@ -20,6 +20,9 @@ void isolate_environment() {
     qputenv("HOME", root.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_PICTURES_DIR", (root + QStringLiteral("/Pictures")).toLocal8Bit());
+    // The instance socket lives here: a test's program never reaches another one's.
+    static QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
 }
 
 QString write_image(const QString& dir, const QString& name, QSize size, QColor color,

@@ -92,6 +92,8 @@ struct TestAccess {
     GLIMRA_TEST_MEMBER(tray)
     GLIMRA_TEST_MEMBER(updater)
     GLIMRA_TEST_MEMBER(_update_info)
+    GLIMRA_TEST_MEMBER(_tray_available)
+    GLIMRA_TEST_MEMBER(_show_balloon)
     GLIMRA_TEST_METHOD(_update_ui)
     GLIMRA_TEST_METHOD(_clear_image)
     GLIMRA_TEST_METHOD(_push)
@@ -147,8 +149,8 @@ struct TestAccess {
 
 using TA = TestAccess;
 
-// Points the settings store and the standard folders at a private, empty place,
-// so no test reads or writes the user's own settings.
+// Points the settings store, the standard folders and the runtime folder at a
+// private, empty place, so no test touches the user's own settings or instance.
 void isolate_environment();
 
 // Writes a solid image file and returns its absolute path.

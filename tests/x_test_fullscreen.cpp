@@ -47,12 +47,18 @@ QString XTestFullscreen::x(const QString& program, const QStringList& args) {
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
+// The top-level window: the one the window manager manages (WM_STATE), not the
+// tray icon embedded in the tray.
 QString XTestFullscreen::find_window() {
     const QStringList ids =
         x(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                       QStringLiteral("--pid"), QString::number(app.processId())})
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return ids.isEmpty() ? QString() : ids.last();
+    for (const QString& id : ids)
+        if (!x(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")})
+                 .contains(QLatin1String("not found")))
+            return id;
+    return {};
 }
 
 // The client area in root coordinates. xwininfo rather than xdotool, whose
