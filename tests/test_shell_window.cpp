@@ -1159,7 +1159,7 @@ void TestShellWindow::accessible_names() {
             qobject_cast<QAbstractButton*>(c) ||
             (qobject_cast<QAbstractSlider*>(c) && !qobject_cast<QScrollBar*>(c)) ||
             (qobject_cast<QAbstractItemView*>(c) && !qobject_cast<QHeaderView*>(c));
-        if (!control || c->objectName().startsWith(QLatin1String("qt_")))
+        if (!control)
             continue;
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c);
         QVERIFY(face);
@@ -1168,7 +1168,7 @@ void TestShellWindow::accessible_names() {
                      QString::fromLatin1(c->metaObject()->className()), c->toolTip())));
         ++checked;
     }
-    QCOMPARE(checked, 22 + 1 + 5 + 3);
+    QCOMPARE(checked, 22 + 1 + 5 + 3 + 2); // and the two toolbars' overflow buttons
     auto name = [](QWidget* c) {
         return QAccessible::queryAccessibleInterface(c)->text(QAccessible::Name);
     };

@@ -313,6 +313,11 @@ void MainWindow::_build_toolbars() {
     edit_tb->addWidget(hint);
     addToolBar(Qt::TopToolBarArea, edit_tb);
     edit_tb->hide();
+
+    // Qt's button for the commands a narrow window cannot show carries no text.
+    for (QToolBar* tb : {main_tb, edit_tb})
+        if (auto* ext = tb->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            ext->setAccessibleName(QStringLiteral("나머지 도구"));
 }
 
 } // namespace glimra

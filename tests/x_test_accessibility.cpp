@@ -1,0 +1,147 @@
+// Starts the real program and reads its controls the way a screen reader does:
+// over the AT-SPI accessibility bus.
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+// Prints "role<TAB>showing|hidden<TAB>name" for every control of the
+// application named argv[1].
+const char WALKER[] = R"py(
+import sys, pyatspi
+ROLES = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX,
+         pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_SLIDER, pyatspi.ROLE_TREE,
+         pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE}
+def walk(node, depth):
+    if node is None or depth > 40:
+        return
+    if node.getRole() in ROLES:
+        showing = node.getState().contains(pyatspi.STATE_SHOWING)
+        print("%s\t%s\t%s" % (node.getRoleName(), "showing" if showing else "hidden", node.name))
+    for i in range(node.childCount):
+        walk(node.getChildAtIndex(i), depth + 1)
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == sys.argv[1]:
+        walk(app, 0)
+        sys.exit(0)
+sys.exit(2)
+)py";
+
+QString display() {
+    return qEnvironmentVariable("GLIMRA_X_DISPLAY");
+}
+
+QProcessEnvironment environment(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    return env;
+}
+
+} // namespace
+
+class XTestAccessibility : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void every_control_is_named();
+
+private:
+    // The controls as the bus lists them, or nothing while the program is not
+    // registered yet.
+    QStringList controls();
+    void key(const QString& keys);
+
+    QTemporaryDir home;
+    QProcess program;
+    QString walker;
+};
+
+void XTestAccessibility::initTestCase() {
+    if (display().isEmpty() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("needs the X display and D-Bus session that scripts/run-tests.sh starts");
+    walker = home.filePath(QStringLiteral("walk.py"));
+    QFile script(walker);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(WALKER);
+    script.close();
+    QDir(home.path()).mkpath(QStringLiteral("config"));
+    const QString photo = glimra::test::write_image(home.path(), QStringLiteral("photo.png"),
+                                                    QSize(320, 240), Qt::darkCyan);
+    program.setProcessEnvironment(environment(home.path()));
+    program.start(QStringLiteral(GLIMRA_BINARY), {photo});
+    QVERIFY(program.waitForStarted(10000));
+}
+
+void XTestAccessibility::cleanupTestCase() {
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+}
+
+QStringList XTestAccessibility::controls() {
+    QProcess walk;
+    walk.setProcessEnvironment(environment(home.path()));
+    // The distribution's interpreter, where python3-pyatspi lives.
+    walk.start(QStringLiteral("/usr/bin/python3"), {walker, QStringLiteral("Tavrik Glimra")});
+    if (!walk.waitForFinished(20000) || walk.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(walk.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void XTestAccessibility::key(const QString& keys) {
+    QProcess xdo;
+    xdo.setProcessEnvironment(environment(home.path()));
+    xdo.start(QStringLiteral("xdotool"),
+              {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+               QStringLiteral("^Tavrik Glimra - photo.png$"), QStringLiteral("windowactivate"),
+               QStringLiteral("--sync"), QStringLiteral("key"), keys});
+    QVERIFY(xdo.waitForFinished(10000));
+}
+
+void XTestAccessibility::every_control_is_named() {
+    QTRY_VERIFY_WITH_TIMEOUT(controls().contains(QStringLiteral("push button\tshowing\t열기")),
+                             20000);
+    key(QStringLiteral("ctrl+l")); // the browser's controls show in list mode
+    QTRY_VERIFY_WITH_TIMEOUT(controls().contains(QStringLiteral("slider\tshowing\t썸네일 크기")),
+                             20000);
+    const QStringList seen = controls();
+    for (const QString& line : seen)
+        QVERIFY2(!line.section(QLatin1Char('\t'), 2).trimmed().isEmpty(), qPrintable(line));
+    const QStringList expected = {
+        "push button\tshowing\t뒤로 (Alt+←)",
+        "push button\tshowing\t앞으로 (Alt+→)",
+        "push button\tshowing\t상위 폴더 (Backspace)",
+        "push button\tshowing\t작게",
+        "push button\tshowing\t크게",
+        "slider\tshowing\t썸네일 크기",
+        "tree\tshowing\t폴더 트리",
+        "list\tshowing\t썸네일 목록",
+        "push button\tshowing\t열기",
+        "check box\tshowing\t목록보기",
+        "push button\tshowing\t원본크기",
+        "push button\tshowing\t더보기",
+        "push button\thidden\t편집 종료",
+    };
+    for (const QString& e : expected)
+        QVERIFY2(seen.contains(e),
+                 qPrintable(e + QStringLiteral(" not among:\n") + seen.join(QLatin1Char('\n'))));
+    // All 22 commands of both toolbars, "더보기" and the five browser buttons.
+    qsizetype buttons = 0;
+    for (const QString& line : seen)
+        buttons += line.startsWith(QLatin1String("push button")) ||
+                   line.startsWith(QLatin1String("check box"));
+    QVERIFY2(buttons >= 22 + 1 + 5, qPrintable(seen.join(QLatin1Char('\n'))));
+}
+
+GLIMRA_TEST_MAIN(XTestAccessibility)
+#include "x_test_accessibility.moc"
