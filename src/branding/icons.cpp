@@ -41,6 +41,7 @@ void reset_icon_font_cache_for_tests(const QString* forced) {
     icon_font_cache() = forced ? std::optional<QString>(*forced) : std::nullopt;
 }
 
+#ifndef Q_OS_WIN
 namespace {
 
 // The first of the names that the icon theme has, or a null icon.
@@ -52,6 +53,7 @@ QIcon theme_icon(const QStringList& names) {
 }
 
 } // namespace
+#endif
 
 QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback, bool mirror,
                      bool plain_text, const QString& color, const QStringList& theme_names) {
