@@ -49,6 +49,7 @@ private Q_SLOTS:
     void set_default_ends_without_window();
     void info_options_answer_without_window_data();
     void info_options_answer_without_window();
+    void ctrl_w_closes_into_the_tray_and_ctrl_q_quits();
 
 private:
     QTemporaryDir home;
@@ -146,6 +147,42 @@ void XTestStartup::info_options_answer_without_window() {
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
     QCOMPARE(QString::fromUtf8(program->readAllStandardOutput()), expected);
+}
+
+void XTestStartup::ctrl_w_closes_into_the_tray_and_ctrl_q_quits() {
+    const QString photo = home.path() + QStringLiteral("/pics/first.png");
+    const QString title = QStringLiteral("Tavrik Glimra - first.png");
+    QCOMPARE(start({photo}), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(windows_titled(title).size(), 1, 20000);
+    auto press = [&](const QString& keys) {
+        const QString window = windows_titled(title).value(0);
+        QVERIFY(!window.isEmpty());
+        QProcess xdo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display());
+        xdo.setProcessEnvironment(env);
+        xdo.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+                   QStringLiteral("key"), keys});
+        QVERIFY(xdo.waitForFinished(10000));
+    };
+
+    // Closing keeps the program in the tray, which the test display has.
+    press(QStringLiteral("ctrl+w"));
+    QTRY_VERIFY_WITH_TIMEOUT(windows_titled(title).isEmpty(), 10000);
+    QCOMPARE(program->state(), QProcess::Running);
+
+    // A later launch brings the window back; quitting then ends the process.
+    QProcess again;
+    again.setProcessEnvironment(program_environment(home.path()));
+    again.start(QStringLiteral(GLIMRA_BINARY), {photo});
+    QVERIFY(again.waitForFinished(20000));
+    QCOMPARE(again.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(windows_titled(title).size(), 1, 20000);
+    press(QStringLiteral("ctrl+q"));
+    QVERIFY(program->waitForFinished(20000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
 }
 
 GLIMRA_TEST_MAIN(XTestStartup)
