@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
 
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void selected_images_in_row_order();
     void backspace_only_in_grid();
     void card_painting();
+    void card_badge_data();
+    void card_badge();
 
 private:
     QString make_dir(const QString& rel);
@@ -529,6 +532,74 @@ void TestBrowser::card_painting() {
     QCOMPARE(colour_at(folder, s.paper.topLeft() + QPointF(1, 20)), QStringLiteral("#ffffff"));
     QCOMPARE(colour_at(folder, s.picture.center() - QPointF(0, 10)), QStringLiteral("#0000ff"));
     QVERIFY(colour_at(folder, s.flap.center()) != QStringLiteral("#0000ff"));
+}
+
+namespace {
+
+// What the delegate paints from, without a browser around it.
+class FixedCards : public CardSource {
+public:
+    QSize card_size() const override { return card_size_for(120); }
+    int thumb_edge() const override { return 120; }
+    const QPixmap& folder_pixmap() const override { return _folder; }
+
+private:
+    QPixmap _folder;
+};
+
+// The top right of an image card named `name`, where the badge goes.
+QImage badge_corner(const QString& name) {
+    FixedCards source;
+    CardDelegate delegate(&source, nullptr);
+    QStandardItemModel model;
+    auto* card = new QStandardItem(name);
+    card->setData(QString::fromLatin1(KIND_IMG), KIND_ROLE);
+    model.appendRow(card);
+    QImage out(154, 148, QImage::Format_ARGB32);
+    out.fill(Qt::black);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 154, 148);
+    option.state = QStyle::State_Enabled;
+    QPainter p(&out);
+    delegate.paint(&p, option, model.index(0, 0));
+    p.end();
+    return out.copy(77, 0, 77, 24);
+}
+
+bool has_green(const QImage& im) {
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x)
+            if (qGreen(im.pixel(x, y)) > qRed(im.pixel(x, y)) + 30)
+                return true;
+    return false;
+}
+
+} // namespace
+
+void TestBrowser::card_badge_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("same_as"); // a name whose badge shows just badge_text
+    QTest::newRow("upper case") << "photo.JPEG"
+                                << "x.jpeg";
+    QTest::newRow("long extension cut to 4") << "pic.WEBPX"
+                                             << "x.webp";
+    QTest::newRow("last dot counts") << "a.tar.Gz"
+                                     << "x.gz";
+    QTest::newRow("only an extension") << ".png"
+                                       << "x";
+    QTest::newRow("dots before") << "..png"
+                                 << "x";
+    QTest::newRow("no dot") << "README"
+                            << "x";
+}
+
+void TestBrowser::card_badge() {
+    // The delegate shows badge_text, the tested rule, not a rule of its own.
+    QFETCH(QString, name);
+    QFETCH(QString, same_as);
+    const QImage corner = badge_corner(name);
+    QCOMPARE(has_green(corner), !badge_text(name).isEmpty());
+    QCOMPARE(corner, badge_corner(same_as));
 }
 
 GLIMRA_TEST_MAIN(TestBrowser)

@@ -17,52 +17,13 @@
 #include <QToolBar>
 
 #include <functional>
+#include <map>
 
 using namespace glimra;
+using glimra::test::ModalAnswerer;
 using glimra::test::TA;
 
 namespace {
-
-// Answers the modal boxes and file dialogs that come up while it lives: message
-// boxes with `button`, file dialogs with `file` (empty: cancel). Records what
-// they showed.
-class ModalAnswerer : public QObject {
-public:
-    explicit ModalAnswerer(QMessageBox::StandardButton button = QMessageBox::Ok,
-                           const QString& file = {})
-        : _button(button)
-        , _file(file) {
-        _timer.setInterval(0);
-        connect(&_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
-        _timer.start();
-    }
-
-    QStringList box_titles, box_texts;
-    QStringList dialog_captions, dialog_starts;
-
-private:
-    void poll() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-            box_titles << box->windowTitle();
-            box_texts << box->text();
-            box->button(_button)->click();
-        } else if (auto* dlg = qobject_cast<QFileDialog*>(w); dlg && dlg->isVisible()) {
-            dialog_captions << dlg->windowTitle();
-            dialog_starts << QDir::toNativeSeparators(dlg->selectedFiles().value(0));
-            if (_file.isEmpty()) {
-                dlg->reject();
-            } else {
-                dlg->selectFile(_file);
-                static_cast<QDialog*>(dlg)->accept();
-            }
-        }
-    }
-
-    QMessageBox::StandardButton _button;
-    QString _file;
-    QTimer _timer;
-};
 
 QImage gradient(QSize size) {
     QImage im(size, QImage::Format_RGB32);
@@ -89,6 +50,35 @@ void select(MainWindow& w, const QRect& r) {
     TA::sel_item(TA::view(w))->show();
 }
 
+// Runs one image operation by name: through its toolbar command when it has
+// one and `by_command` is set, otherwise by calling the window directly.
+void run_op(MainWindow& w, const QString& op, bool by_command = true) {
+    struct Op {
+        QAction* command;
+        std::function<void()> call;
+    };
+    const std::map<QString, Op> ops = {
+        {QStringLiteral("rotl"),
+         {TA::a_rotl(w), [&w] { w.transform_image(QTransform().rotate(-90)); }}},
+        {QStringLiteral("rotr"),
+         {TA::a_rotr(w), [&w] { w.transform_image(QTransform().rotate(90)); }}},
+        {QStringLiteral("fliph"),
+         {nullptr, [&w] { w.transform_image(QTransform::fromScale(-1, 1)); }}},
+        {QStringLiteral("flipv"),
+         {nullptr, [&w] { w.transform_image(QTransform::fromScale(1, -1)); }}},
+        {QStringLiteral("grey"), {nullptr, [&w] { w.grayscale(); }}},
+        {QStringLiteral("crop"), {TA::a_crop(w), [&w] { w.crop_selection(); }}},
+        {QStringLiteral("mosaic"), {TA::a_mosaic(w), [&w] { w.mosaic_selection(); }}},
+        {QStringLiteral("blur"), {TA::a_blur(w), [&w] { w.blur_selection(); }}},
+    };
+    const auto it = ops.find(op);
+    QVERIFY2(it != ops.end(), qPrintable(op));
+    if (by_command && it->second.command)
+        it->second.command->trigger();
+    else
+        it->second.call();
+}
+
 bool title_marked(const MainWindow& w) {
     return w.windowTitle().endsWith(QStringLiteral(" *"));
 }
@@ -109,6 +99,8 @@ private Q_SLOTS:
     void rotate_back_gives_same_pixels();
     void keep_view_data();
     void keep_view();
+    void without_an_image_nothing_happens_data();
+    void without_an_image_nothing_happens();
     void small_selection_refused_data();
     void small_selection_refused();
     void grey_image_becomes_32_bits();
@@ -184,7 +176,7 @@ void TestEditing::three_edits_three_undos() {
         // Leaving edit mode asks nothing and keeps the edits.
         ModalAnswerer answerer(QMessageBox::Cancel);
         w->toggle_edit(false);
-        QVERIFY(answerer.box_titles.isEmpty());
+        QVERIFY(answerer.box_titles().isEmpty());
         QVERIFY(title_marked(*w));
     }
 
@@ -250,16 +242,6 @@ void TestEditing::keep_view_data() {
 void TestEditing::keep_view() {
     QFETCH(QString, op);
     QFETCH(bool, keeps);
-    const std::map<QString, std::function<void()>> ops = {
-        {QStringLiteral("rotl"), [this] { TA::a_rotl(*w)->trigger(); }},
-        {QStringLiteral("rotr"), [this] { TA::a_rotr(*w)->trigger(); }},
-        {QStringLiteral("fliph"), [this] { w->transform_image(QTransform::fromScale(-1, 1)); }},
-        {QStringLiteral("flipv"), [this] { w->transform_image(QTransform::fromScale(1, -1)); }},
-        {QStringLiteral("crop"), [this] { TA::a_crop(*w)->trigger(); }},
-        {QStringLiteral("grey"), [this] { w->grayscale(); }},
-        {QStringLiteral("mosaic"), [this] { TA::a_mosaic(*w)->trigger(); }},
-        {QStringLiteral("blur"), [this] { TA::a_blur(*w)->trigger(); }},
-    };
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png"), QSize(400, 300)));
     w->toggle_edit(true);
     TA::view(*w)->zoom(2.0);
@@ -267,7 +249,7 @@ void TestEditing::keep_view() {
     QCOMPARE(TA::view(*w)->scale_factor(), 2.0);
     select(*w, QRect(10, 20, 100, 80));
 
-    ops.at(op)();
+    run_op(*w, op);
     QCOMPARE(TA::undo_stack(*w).size(), 1);
     QVERIFY(TA::modified(*w));
     QVERIFY(TA::view(*w)->selection().isEmpty());
@@ -277,6 +259,26 @@ void TestEditing::keep_view() {
     QCOMPARE(TA::view(*w)->scale_factor(), keeps ? 2.0 : fitted);
     if (op == QLatin1String("crop"))
         QCOMPARE(TA::image(*w).size(), QSize(100, 80));
+}
+
+void TestEditing::without_an_image_nothing_happens_data() {
+    keep_view_data();
+}
+
+void TestEditing::without_an_image_nothing_happens() {
+    QFETCH(QString, op);
+    test::ModalAnswerer answerer;
+    // The commands are disabled without an image; the operations must hold
+    // their own guard for every other way in.
+    select(*w, QRect(10, 20, 100, 80));
+    run_op(*w, op, false);
+    QVERIFY(TA::image(*w).isNull());
+    QVERIFY(!TA::_history(*w).can_undo());
+    QVERIFY(!TA::modified(*w));
+    QCOMPARE(w->statusBar()->currentMessage(), QString());
+    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(!TA::a_edit(*w)->isChecked());
+    QCOMPARE(w->windowTitle(), QString::fromLatin1(APP_NAME));
 }
 
 void TestEditing::small_selection_refused_data() {
@@ -300,10 +302,7 @@ void TestEditing::small_selection_refused() {
     if (!selection.isNull())
         select(*w, selection);
 
-    QAction* a = op == QLatin1String("crop")     ? TA::a_crop(*w)
-                 : op == QLatin1String("mosaic") ? TA::a_mosaic(*w)
-                                                 : TA::a_blur(*w);
-    a->trigger();
+    run_op(*w, op);
     QCOMPARE(w->statusBar()->currentMessage(), SELECT_FIRST);
     QCOMPARE(TA::stack(*w)->currentIndex(), 0);
     QVERIFY(TA::a_edit(*w)->isChecked());
@@ -315,7 +314,7 @@ void TestEditing::small_selection_refused() {
 
     // The smallest accepted selection.
     select(*w, QRect(3, 3, 2, 2));
-    a->trigger();
+    run_op(*w, op);
     QCOMPARE(TA::undo_stack(*w).size(), 1);
 }
 
@@ -351,12 +350,7 @@ void TestEditing::region_operation_stops_animation() {
     QTRY_VERIFY(TA::movie(*w)->currentFrameNumber() > 0);
 
     select(*w, QRect(5, 5, 30, 20));
-    if (op == QLatin1String("crop"))
-        w->crop_selection();
-    else if (op == QLatin1String("mosaic"))
-        w->mosaic_selection();
-    else
-        w->blur_selection();
+    run_op(*w, op, false);
     QVERIFY(!TA::movie(*w));
     QCOMPARE(TA::undo_stack(*w).size(), 1);
     const QImage edited = TA::image(*w);
@@ -399,8 +393,8 @@ void TestEditing::save_in_place() {
 
     ModalAnswerer answerer(QMessageBox::Ok);
     QVERIFY(w->save());
-    QVERIFY(answerer.dialog_captions.isEmpty());
-    QVERIFY(answerer.box_texts.isEmpty());
+    QVERIFY(answerer.dialog_titles().isEmpty());
+    QVERIFY(answerer.box_texts().isEmpty());
     QVERIFY(!TA::modified(*w));
     QVERIFY(TA::undo_stack(*w).isEmpty());
     QVERIFY(!TA::a_undo(*w)->isEnabled());
@@ -429,9 +423,9 @@ void TestEditing::gif_goes_to_save_as() {
 
     ModalAnswerer answerer(QMessageBox::Ok, QString());
     QVERIFY(!w->save());
-    QCOMPARE(answerer.dialog_captions, QStringList{QStringLiteral("다른 이름으로 저장")});
-    QCOMPARE(answerer.dialog_starts, QStringList{gif});
-    QVERIFY(answerer.box_texts.isEmpty());
+    QCOMPARE(answerer.dialog_titles(), QStringList{QStringLiteral("다른 이름으로 저장")});
+    QCOMPARE(answerer.dialog_starts(), QStringList{gif});
+    QVERIFY(answerer.box_texts().isEmpty());
     QVERIFY(TA::modified(*w));
     QCOMPARE(TA::undo_stack(*w).size(), 1);
     QCOMPARE(bytes_of(gif), before);
@@ -457,8 +451,8 @@ void TestEditing::failed_in_place_write_keeps_original() {
     }
 
     QVERIFY(!saved);
-    QCOMPARE(answerer.box_titles, QStringList{QStringLiteral("저장")});
-    QCOMPARE(answerer.box_texts, QStringList{QStringLiteral("저장하지 못했습니다:\n") + path});
+    QCOMPARE(answerer.box_titles(), QStringList{QStringLiteral("저장")});
+    QCOMPARE(answerer.box_texts(), QStringList{QStringLiteral("저장하지 못했습니다:\n") + path});
     QCOMPARE(bytes_of(path), before);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("photo.png")});
@@ -480,9 +474,9 @@ void TestEditing::unwritable_suffix_fails() {
 
     ModalAnswerer answerer(QMessageBox::Ok, target);
     QVERIFY(!w->save_as());
-    QCOMPARE(answerer.dialog_starts, QStringList{path});
-    QCOMPARE(answerer.box_titles, QStringList{QStringLiteral("저장")});
-    QCOMPARE(answerer.box_texts, QStringList{QStringLiteral("저장하지 못했습니다:\n") + target});
+    QCOMPARE(answerer.dialog_starts(), QStringList{path});
+    QCOMPARE(answerer.box_titles(), QStringList{QStringLiteral("저장")});
+    QCOMPARE(answerer.box_texts(), QStringList{QStringLiteral("저장하지 못했습니다:\n") + target});
     QVERIFY(!QFile::exists(target));
     QVERIFY(TA::modified(*w));
     QCOMPARE(w->current_path(), path);
@@ -500,7 +494,7 @@ void TestEditing::save_as_opens_other_folder() {
 
     ModalAnswerer answerer(QMessageBox::Ok, target);
     QVERIFY(w->save_as());
-    QVERIFY(answerer.box_texts.isEmpty());
+    QVERIFY(answerer.box_texts().isEmpty());
     QVERIFY(paths_equal_folded(TA::folder(*w), other));
     QStringList names;
     for (const QString& f : TA::files(*w))
@@ -537,12 +531,12 @@ void TestEditing::confirm_discard() {
 
     ModalAnswerer answerer{QMessageBox::StandardButton(button)};
     QVERIFY(w->confirm_discard());
-    QVERIFY(answerer.box_titles.isEmpty());
+    QVERIFY(answerer.box_titles().isEmpty());
 
     w->grayscale();
     QCOMPARE(w->confirm_discard(), result);
-    QCOMPARE(answerer.box_titles, QStringList{QString::fromLatin1(APP_NAME)});
-    QCOMPARE(answerer.box_texts, QStringList{QStringLiteral("변경 내용을 저장할까요?")});
+    QCOMPARE(answerer.box_titles(), QStringList{QString::fromLatin1(APP_NAME)});
+    QCOMPARE(answerer.box_texts(), QStringList{QStringLiteral("변경 내용을 저장할까요?")});
     QCOMPARE(TA::modified(*w), still_modified);
     QCOMPARE(TA::undo_stack(*w).size(), entries);
     QCOMPARE(bytes_of(path) != before, written);
@@ -557,20 +551,20 @@ void TestEditing::open_path_asks_first() {
     {
         ModalAnswerer answerer(QMessageBox::Cancel);
         w->open_path(b);
-        QCOMPARE(answerer.box_titles.size(), 1);
+        QCOMPARE(answerer.box_titles().size(), 1);
     }
     QCOMPARE(w->current_path(), a);
     QVERIFY(TA::modified(*w));
     {
         ModalAnswerer answerer(QMessageBox::Cancel);
         w->step(1);
-        QCOMPARE(answerer.box_titles.size(), 1);
+        QCOMPARE(answerer.box_titles().size(), 1);
     }
     QCOMPARE(w->current_path(), a);
     {
         ModalAnswerer answerer(QMessageBox::Save);
         w->open_path(b);
-        QCOMPARE(answerer.box_titles.size(), 1);
+        QCOMPARE(answerer.box_titles().size(), 1);
     }
     QCOMPARE(w->current_path(), b);
     QVERIFY(!TA::modified(*w));
@@ -598,8 +592,8 @@ void TestEditing::question_save_goes_through_save_as() {
     {
         ModalAnswerer answerer(QMessageBox::Save, chosen ? target : QString());
         w->open_path(b);
-        QCOMPARE(answerer.box_texts, QStringList{QStringLiteral("변경 내용을 저장할까요?")});
-        QCOMPARE(answerer.dialog_captions, QStringList{QStringLiteral("다른 이름으로 저장")});
+        QCOMPARE(answerer.box_texts(), QStringList{QStringLiteral("변경 내용을 저장할까요?")});
+        QCOMPARE(answerer.dialog_titles(), QStringList{QStringLiteral("다른 이름으로 저장")});
     }
     QCOMPARE(bytes_of(gif), before);
     QCOMPARE(QFile::exists(target), chosen);
@@ -631,7 +625,7 @@ void TestEditing::question_save_as_ends_the_step() {
     {
         ModalAnswerer answerer(QMessageBox::Save, target);
         w->step(1);
-        QCOMPARE(answerer.dialog_captions, QStringList{QStringLiteral("다른 이름으로 저장")});
+        QCOMPARE(answerer.dialog_titles(), QStringList{QStringLiteral("다른 이름으로 저장")});
     }
     // The step was meant for the old folder's list; the written file stays shown
     // rather than whatever stands at the old position in the new list.

@@ -214,40 +214,35 @@ void TestIcons::glyph_mirror() {
 void TestIcons::icon_font_cache_holds() {
     const QString forced = QStringLiteral("Segoe Fluent Icons");
     reset_icon_font_cache_for_tests(&forced);
+    const int before = icon_font_lookups_for_tests();
     QCOMPARE(icon_font(), forced);
+    QCOMPARE(icon_font_lookups_for_tests(), before);
+
     reset_icon_font_cache_for_tests();
     const QString found = icon_font();
     QVERIFY(found.isEmpty() || found == QLatin1String("Segoe Fluent Icons") ||
             found == QLatin1String("Segoe MDL2 Assets"));
+    QCOMPARE(icon_font_lookups_for_tests(), before + 1);
+    // Found or not, the answer is kept: a window full of icons searches once.
     QCOMPARE(icon_font(), found);
+    glyph_icon(QString(QChar(0xE838)), QStringLiteral("열"));
+    MainWindow w;
+    QCOMPARE(icon_font_lookups_for_tests(), before + 1);
 }
 
 void TestIcons::about_box() {
     MainWindow w;
-    QString title, text;
-    Qt::TextFormat format = Qt::AutoText;
-    QSize icon;
-    QStringList buttons;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
-                title = box->windowTitle();
-                text = box->text();
-                format = box->textFormat();
-                icon = box->iconPixmap().size();
-                for (QAbstractButton* b : box->buttons())
-                    buttons << QString::number(box->standardButton(b));
-                box->accept();
-            }
-    });
+    test::ModalAnswerer answerer;
     w.show_about();
-    QCOMPARE(title, QStringLiteral("Tavrik Glimra 정보"));
-    QCOMPARE(text, QStringLiteral("<b style='font-size:15pt'>Tavrik Glimra</b> &nbsp;v%1<br>"
-                                  "Tavrik Snapra 패밀리 이미지 뷰어")
-                       .arg(QString::fromLatin1(APP_VERSION)));
-    QCOMPARE(format, Qt::RichText);
-    QCOMPARE(icon, QSize(80, 80));
-    QCOMPARE(buttons, QStringList{QString::number(QMessageBox::Ok)});
+    QCOMPARE(answerer.boxes.size(), 1);
+    const test::ModalAnswerer::Box& box = answerer.boxes[0];
+    QCOMPARE(box.title, QStringLiteral("Tavrik Glimra 정보"));
+    QCOMPARE(box.text, QStringLiteral("<b style='font-size:15pt'>Tavrik Glimra</b> &nbsp;v%1<br>"
+                                      "Tavrik Snapra 패밀리 이미지 뷰어")
+                           .arg(QString::fromLatin1(APP_VERSION)));
+    QCOMPARE(box.format, Qt::RichText);
+    QCOMPARE(box.icon_size, QSize(80, 80));
+    QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
 }
 
 void TestIcons::glyph_from_theme_data() {

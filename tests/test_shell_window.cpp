@@ -259,11 +259,13 @@ void TestShellWindow::toolbars_and_menu() {
     }
     QVERIFY(!TA::a_autostart(*w)->isChecked());
 
-    // Menu entries with nothing to act on change nothing.
-    for (int i : {2, 3, 4})
+    // Menu entries with nothing to act on change and show nothing.
+    for (int i : {2, 3, 4}) {
         menu[i]->trigger();
-    QVERIFY(TA::image(*w).isNull());
-    QVERIFY(!TA::modified(*w));
+        QVERIFY(TA::image(*w).isNull());
+        QVERIFY(!TA::modified(*w));
+        QCOMPARE(w->statusBar()->currentMessage(), QString());
+    }
 }
 
 void TestShellWindow::actions_data() {
@@ -1084,28 +1086,14 @@ void TestShellWindow::drops() {
 }
 
 void TestShellWindow::help_box() {
-    int seen = 0;
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QTimer::singleShot(0, this, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(top);
-            if (!box || !box->isVisible())
-                continue;
-            ++seen;
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            box->accept();
-        }
-    });
+    test::ModalAnswerer answerer;
     const QList<QAction*> menu = TA::more_menu(*w)->actions();
     QCOMPARE(menu[8]->text(), QStringLiteral("단축키 도움말"));
     menu[8]->trigger();
-    QCOMPARE(seen, 1);
-    QCOMPARE(title, QStringLiteral("단축키"));
-    QCOMPARE(text, help_text());
-    QCOMPARE(icon, QMessageBox::Information);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("단축키"));
+    QCOMPARE(answerer.boxes[0].text, help_text());
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Information);
 }
 
 void TestShellWindow::quit_and_close_keys() {
@@ -1128,20 +1116,10 @@ void TestShellWindow::quit_and_close_keys() {
     QSignalSpy quits(TA::a_quit(*w), &QAction::triggered);
     QSignalSpy closes(TA::a_close_window(*w), &QAction::triggered);
     for (int key : {Qt::Key_Q, Qt::Key_W}) {
-        QStringList asked;
-        QTimer answer;
-        answer.setInterval(0);
-        connect(&answer, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                asked << box->windowTitle();
-                box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Cancel)->click()
-                                                 : box->reject();
-            }
-        });
-        answer.start();
+        test::ModalAnswerer answerer(QMessageBox::Cancel);
         show_active();
         QTest::keyClick(w.get(), Qt::Key(key), Qt::ControlModifier);
-        QCOMPARE(asked, QStringList{QStringLiteral("Tavrik Glimra")});
+        QCOMPARE(answerer.box_titles(), QStringList{QStringLiteral("Tavrik Glimra")});
         QCOMPARE(quits.size(), 1);
         QCOMPARE(closes.size(), key == Qt::Key_W ? 1 : 0);
         QVERIFY(w->isVisible());

@@ -1,7 +1,9 @@
 #include "test_support.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 
 #ifdef Q_OS_UNIX
@@ -41,6 +43,70 @@ QString write_bytes(const QString& dir, const QString& name, const QByteArray& b
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         qFatal("could not write fixture %s", qPrintable(path));
     return QDir::toNativeSeparators(path);
+}
+
+ModalAnswerer::ModalAnswerer(QMessageBox::StandardButton button, const QString& file)
+    : _button(button)
+    , _file(file) {
+    // Polled, because each modal box runs its own event loop that a one-shot
+    // answer queued before it may miss.
+    _timer.setInterval(0);
+    connect(&_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+    _timer.start();
+}
+
+void ModalAnswerer::poll() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        Box seen{box->windowTitle(),       box->text(), box->icon(), box->textFormat(),
+                 box->iconPixmap().size(), {}};
+        for (QAbstractButton* b : box->buttons())
+            seen.buttons << box->standardButton(b);
+        boxes << seen;
+        if (QAbstractButton* b = box->button(_button))
+            b->click();
+        else
+            box->reject();
+    } else if (auto* dlg = qobject_cast<QFileDialog*>(w); dlg && dlg->isVisible()) {
+        dialogs << Dialog{
+            dlg->windowTitle(), QDir::toNativeSeparators(dlg->directory().absolutePath()),
+            QDir::toNativeSeparators(dlg->selectedFiles().value(0)), dlg->nameFilters()};
+        if (_file.isEmpty()) {
+            dlg->reject();
+        } else {
+            dlg->selectFile(_file);
+            // QFileDialog::accept, reached through QDialog's public slot.
+            static_cast<QDialog*>(dlg)->accept();
+        }
+    }
+}
+
+QStringList ModalAnswerer::box_titles() const {
+    QStringList out;
+    for (const Box& b : boxes)
+        out << b.title;
+    return out;
+}
+
+QStringList ModalAnswerer::box_texts() const {
+    QStringList out;
+    for (const Box& b : boxes)
+        out << b.text;
+    return out;
+}
+
+QStringList ModalAnswerer::dialog_titles() const {
+    QStringList out;
+    for (const Dialog& d : dialogs)
+        out << d.title;
+    return out;
+}
+
+QStringList ModalAnswerer::dialog_starts() const {
+    QStringList out;
+    for (const Dialog& d : dialogs)
+        out << d.start;
+    return out;
 }
 
 bool running_as_root() {

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QMessageBox>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/main_window.h"
@@ -161,6 +163,42 @@ QString write_image(const QString& dir, const QString& name, QSize size = QSize(
 QString write_bytes(const QString& dir, const QString& name, const QByteArray& bytes);
 
 bool running_as_root();
+
+// Answers every message box and file dialog that comes up while it lives, and
+// records what each showed. A box gets `button` (rejected when it has none such);
+// a file dialog chooses `file`, or is cancelled when that is empty.
+class ModalAnswerer : public QObject {
+public:
+    struct Box {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        Qt::TextFormat format = Qt::AutoText;
+        QSize icon_size;
+        QList<QMessageBox::StandardButton> buttons;
+    };
+    struct Dialog {
+        // `start` is the file or folder the dialog offered first.
+        QString title, directory, start;
+        QStringList filters;
+    };
+
+    explicit ModalAnswerer(QMessageBox::StandardButton button = QMessageBox::Ok,
+                           const QString& file = {});
+
+    QList<Box> boxes;
+    QList<Dialog> dialogs;
+    QStringList box_titles() const;
+    QStringList box_texts() const;
+    QStringList dialog_titles() const;
+    QStringList dialog_starts() const;
+
+private:
+    void poll();
+
+    QMessageBox::StandardButton _button;
+    QString _file;
+    QTimer _timer;
+};
 
 #ifdef Q_OS_UNIX
 // While alive, writes past `bytes` fail as on a full disk, for root as well.

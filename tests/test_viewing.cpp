@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "app/main_window.h"
+#include "app/settings.h"
 #include "app/startup.h"
 #include "viewer/image_list.h"
 #include "viewer/image_view.h"
@@ -19,6 +20,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -33,40 +36,6 @@ QStringList names_of(const QStringList& paths) {
     for (const QString& p : paths)
         out << file_name_of(p);
     return out;
-}
-
-// Answers the next message box with OK and returns its text.
-void close_next_message_box(QString* text) {
-    QTimer::singleShot(0, [text] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                *text = box->text();
-                box->accept();
-            }
-    });
-}
-
-struct DialogSeen {
-    QString title, directory;
-    QStringList filters;
-};
-
-// Answers the next file dialog: chooses `choice`, or cancels when it is empty.
-void answer_next_file_dialog(DialogSeen* seen, const QString& choice) {
-    QTimer::singleShot(0, [seen, choice] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
-                *seen = {d->windowTitle(), QDir::toNativeSeparators(d->directory().absolutePath()),
-                         d->nameFilters()};
-                if (choice.isEmpty()) {
-                    d->reject();
-                } else {
-                    d->selectFile(choice);
-                    // QFileDialog::accept, reached through QDialog's public slot.
-                    static_cast<QDialog*>(d)->accept();
-                }
-            }
-    });
 }
 
 quint32 crc32(const QByteArray& data) {
@@ -260,24 +229,26 @@ void TestViewing::open_dialogs() {
     const QString a = test::write_image(dir->path(), QStringLiteral("a.png"));
     const QString b = test::write_image(dir->path(), QStringLiteral("b.png"));
     w->open_path(a);
-    DialogSeen seen;
-    answer_next_file_dialog(&seen, QString());
-    w->open_dialog();
-    QCOMPARE(seen.title, QStringLiteral("이미지 열기"));
-    QCOMPARE(seen.directory, TA::folder(*w));
-    QCOMPARE(seen.filters, open_dialog_filter(SUPPORTED()).split(QStringLiteral(";;")));
-    QCOMPARE(w->current_path(), a); // cancelled: nothing changes
-
-    answer_next_file_dialog(&seen, b);
-    w->open_dialog();
-    QCOMPARE(w->current_path(), b);
-    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
-
-    seen = {};
-    answer_next_file_dialog(&seen, dir->path());
+    {
+        test::ModalAnswerer cancel;
+        w->open_dialog();
+        QCOMPARE(cancel.dialogs.size(), 1);
+        QCOMPARE(cancel.dialogs[0].title, QStringLiteral("이미지 열기"));
+        QCOMPARE(cancel.dialogs[0].directory, TA::folder(*w));
+        QCOMPARE(cancel.dialogs[0].filters,
+                 open_dialog_filter(SUPPORTED()).split(QStringLiteral(";;")));
+        QCOMPARE(w->current_path(), a); // cancelled: nothing changes
+    }
+    {
+        test::ModalAnswerer choose(QMessageBox::Ok, b);
+        w->open_dialog();
+        QCOMPARE(w->current_path(), b);
+        QCOMPARE(TA::stack(*w)->currentIndex(), 0);
+    }
+    test::ModalAnswerer folder(QMessageBox::Ok, dir->path());
     w->open_folder_dialog();
-    QCOMPARE(seen.title, QStringLiteral("폴더 열기"));
-    QCOMPARE(seen.directory, TA::folder(*w));
+    QCOMPARE(folder.dialog_titles(), QStringList{QStringLiteral("폴더 열기")});
+    QCOMPARE(folder.dialogs[0].directory, TA::folder(*w));
     QCOMPARE(TA::stack(*w)->currentIndex(), 1);
 }
 
@@ -289,12 +260,15 @@ void TestViewing::unlistable_folder_warns() {
     const QString locked = QDir(dir->path()).filePath(QStringLiteral("locked"));
     QDir().mkdir(locked);
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
-    QString text;
-    close_next_message_box(&text);
-    w->open_path(locked);
-    QFile::setPermissions(locked,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QVERIFY(text.contains(QLatin1String("locked")));
+    {
+        test::ModalAnswerer answerer;
+        w->open_path(locked);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        QCOMPARE(answerer.box_titles(), QStringList{QString::fromLatin1(APP_NAME)});
+        QCOMPARE(answerer.box_texts(),
+                 QStringList{QDir::toNativeSeparators(locked) + "\n" + qt_error_string(EACCES)});
+    }
     QCOMPARE(TA::folder(*w), QDir::toNativeSeparators(locked));
     QCOMPARE(names_of(TA::files(*w)), QStringList({"a.png"}));
     QCOMPARE(TA::index(*w), 0);

@@ -20,11 +20,19 @@ std::optional<QString>& icon_font_cache() {
     return cache;
 }
 
+// Searches of the font database, which is slow enough that every icon must not
+// repeat it.
+int& icon_font_lookups() {
+    static int count = 0;
+    return count;
+}
+
 } // namespace
 
 QString icon_font() {
     auto& cache = icon_font_cache();
     if (!cache) {
+        ++icon_font_lookups();
         const QStringList families = QFontDatabase::families();
         cache = QString();
         for (const char* name : {"Segoe Fluent Icons", "Segoe MDL2 Assets"}) {
@@ -39,6 +47,10 @@ QString icon_font() {
 
 void reset_icon_font_cache_for_tests(const QString* forced) {
     icon_font_cache() = forced ? std::optional<QString>(*forced) : std::nullopt;
+}
+
+int icon_font_lookups_for_tests() {
+    return icon_font_lookups();
 }
 
 #ifndef Q_OS_WIN

@@ -15,6 +15,8 @@ QString icon_font();
 
 // Forgets the looked-up family so tests can exercise both branches.
 void reset_icon_font_cache_for_tests(const QString* forced = nullptr);
+// How often the font database has been searched for the icon font.
+int icon_font_lookups_for_tests();
 
 inline constexpr char GLYPH_COLOR[] = "#2b2b2b";
 

@@ -30,6 +30,9 @@ void MainWindow::toggle_edit(std::optional<bool> on) {
 }
 
 std::optional<QRect> MainWindow::_selection_or_warn() {
+    // Without an image there is nothing to select or to ask for.
+    if (!_history.has_image())
+        return std::nullopt;
     const QRect r = view->selection().intersected(_history.image().rect());
     if (r.width() < 2 || r.height() < 2) {
         statusBar()->showMessage(QStringLiteral("먼저 마우스로 드래그해서 영역을 선택하세요"),
