@@ -1,15 +1,19 @@
-// Mosaic and blur of a large selection, and the safe in-place save beside a
-// bare QImage::save of the same image into the same folder.
+// Mosaic and blur of a large selection, and the safe in-place save, bare and
+// with a camera's metadata carried over, beside a bare QImage::save of the same
+// image into the same folder.
 #include "app/startup.h"
 #include "editing/image_edits.h"
 #include "editing/save_rules.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <exiv2/exiv2.hpp>
 
 #include <algorithm>
 
@@ -73,7 +77,45 @@ QTemporaryDir& folder() {
 void BM_SaveSafe(benchmark::State& state) {
     const QString path = folder().filePath(QStringLiteral("safe.jpg"));
     for (auto _ : state)
-        if (!write_image_file(photo(), path, SAVE_QUALITY))
+        if (!write_image_file(photo(), path))
+            state.SkipWithError("write failed");
+}
+
+// A 24 MP camera JPEG: EXIF with date, GPS and a thumbnail, IPTC and XMP.
+QString camera_photo() {
+    static const QString path = [] {
+        const QString p = folder().filePath(QStringLiteral("camera.jpg"));
+        photo().save(p, nullptr, SAVE_QUALITY);
+        QByteArray thumb;
+        {
+            QBuffer buffer(&thumb);
+            buffer.open(QIODevice::WriteOnly);
+            photo().scaled(160, 120).save(&buffer, "jpeg");
+        }
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(p).toStdString());
+        image->readMetadata();
+        Exiv2::ExifData& exif = image->exifData();
+        exif["Exif.Image.Make"] = "Tavrik";
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+        exif["Exif.Photo.DateTimeOriginal"] = "2024:05:04 10:20:30";
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(6000);
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(4000);
+        exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+        Exiv2::ExifThumb(exif).setJpegThumbnail(
+            reinterpret_cast<const Exiv2::byte*>(thumb.constData()), long(thumb.size()));
+        image->iptcData()["Iptc.Application2.City"] = "Seoul";
+        image->xmpData()["Xmp.dc.creator"] = "Tavrik";
+        image->writeMetadata();
+        return p;
+    }();
+    return path;
+}
+
+// An in-place save: the metadata comes from the file that is replaced.
+void BM_SaveWithMetadata(benchmark::State& state) {
+    const QString path = camera_photo();
+    for (auto _ : state)
+        if (!write_image_file(photo(), path, path))
             state.SkipWithError("write failed");
 }
 
@@ -91,5 +133,7 @@ BENCHMARK(BM_Mosaic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveBare)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SaveSafe)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SaveWithMetadata)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SaveBare)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SaveSafe)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SaveWithMetadata)->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -2,12 +2,15 @@
 
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "editing/save_rules.h"
 #include "viewer/image_view.h"
 #include "viewer/paths.h"
 
 #include <QAction>
+#include <QColorSpace>
 #include <QFileDialog>
 #include <QGraphicsRectItem>
+#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
@@ -15,6 +18,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <exiv2/exiv2.hpp>
 
 #include <functional>
 #include <map>
@@ -111,6 +116,11 @@ private Q_SLOTS:
     void save_in_place();
     void gif_goes_to_save_as_data();
     void gif_goes_to_save_as();
+    void several_frames_go_to_save_as_data();
+    void several_frames_go_to_save_as();
+    void edited_photo_keeps_profile_and_metadata_data();
+    void edited_photo_keeps_profile_and_metadata();
+    void failed_in_place_write_keeps_original_data();
     void failed_in_place_write_keeps_original();
     void unwritable_suffix_fails();
     void save_as_opens_other_folder();
@@ -409,43 +419,146 @@ void TestEditing::save_in_place() {
 
 void TestEditing::gif_goes_to_save_as_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("gif") << "anim.gif";
-    QTest::newRow("GIF") << "ANIM.GIF";
+    QTest::addColumn<QString>("png");
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("gif, cancelled") << "anim.gif"
+                                    << "anim.png" << false;
+    QTest::newRow("GIF, prefill accepted") << "ANIM.GIF"
+                                           << "ANIM.png" << true;
 }
 
 void TestEditing::gif_goes_to_save_as() {
     QFETCH(QString, name);
+    QFETCH(QString, png);
+    QFETCH(bool, accept);
     const QString gif = normalize_path(QDir(dir->path()).absoluteFilePath(name));
+    const QString start = normalize_path(QDir(dir->path()).absoluteFilePath(png));
     QVERIFY(QFile::copy(QStringLiteral(GLIMRA_TEST_DATA "/edit_three_frames.gif"), gif));
     const QByteArray before = bytes_of(gif);
     w->open_path(gif);
     w->grayscale();
 
+    // Prefilled with the suffix of the selected PNG filter, accepting the name
+    // writes a PNG beside the GIF instead of failing to replace the GIF.
+    ModalAnswerer answerer(QMessageBox::Ok, accept ? start : QString());
+    QCOMPARE(w->save(), accept);
+    QCOMPARE(answerer.dialog_titles(), QStringList{QStringLiteral("다른 이름으로 저장")});
+    QCOMPARE(answerer.dialog_starts(), QStringList{start});
+    QVERIFY(answerer.box_texts().isEmpty());
+    QCOMPARE(bytes_of(gif), before);
+    QCOMPARE(QFile::exists(start), accept);
+    QCOMPARE(TA::modified(*w), !accept);
+    QCOMPARE(TA::undo_stack(*w).size(), accept ? 0 : 1);
+    if (accept) {
+        QCOMPARE(w->current_path(), start);
+        QCOMPARE(QImageReader(start).format(), QByteArray("png"));
+    }
+}
+
+void TestEditing::several_frames_go_to_save_as_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("png");
+    QTest::newRow("animated webp") << "anim.webp"
+                                   << "anim.png";
+    QTest::newRow("three-page tiff") << "scan.TIF"
+                                     << "scan.png";
+}
+
+void TestEditing::several_frames_go_to_save_as() {
+    QFETCH(QString, name);
+    QFETCH(QString, png);
+    const QString path = test::convert_with_imagemagick(
+        dir->path(), {QStringLiteral(GLIMRA_TEST_DATA "/edit_three_frames.gif"), name});
+    QVERIFY(!path.isEmpty());
+    const QByteArray before = bytes_of(path);
+    w->open_path(path);
+    QCOMPARE(w->current_path(), path);
+    w->grayscale();
+
     ModalAnswerer answerer(QMessageBox::Ok, QString());
     QVERIFY(!w->save());
     QCOMPARE(answerer.dialog_titles(), QStringList{QStringLiteral("다른 이름으로 저장")});
-    QCOMPARE(answerer.dialog_starts(), QStringList{gif});
-    QVERIFY(answerer.box_texts().isEmpty());
+    QCOMPARE(answerer.dialog_starts(),
+             QStringList{normalize_path(QDir(dir->path()).absoluteFilePath(png))});
+    QCOMPARE(bytes_of(path), before);
     QVERIFY(TA::modified(*w));
-    QCOMPARE(TA::undo_stack(*w).size(), 1);
-    QCOMPARE(bytes_of(gif), before);
+    QVERIFY(title_marked(*w));
+}
+
+void TestEditing::edited_photo_keeps_profile_and_metadata_data() {
+    QTest::addColumn<bool>("camera");
+    QTest::newRow("camera jpeg") << true;
+    QTest::newRow("png with a profile") << false;
+}
+
+void TestEditing::edited_photo_keeps_profile_and_metadata() {
+    QFETCH(bool, camera);
+    QString path;
+    if (camera) {
+        path = normalize_path(test::write_camera_jpeg(dir->path(), QStringLiteral("camera.jpg")));
+    } else {
+        QImage im = gradient(QSize(30, 40));
+        im.setColorSpace(QColorSpace::AdobeRgb);
+        path = normalize_path(QDir(dir->path()).absoluteFilePath(QStringLiteral("profile.png")));
+        QVERIFY(im.save(path));
+    }
+    w->open_path(path);
+    QCOMPARE(TA::image(*w).size(), QSize(30, 40));
+    // Turning the image is the edit that used to drop the profile.
+    w->transform_image(QTransform().rotate(90));
+    // Qt's reader drops the profile of a JPEG that it turns upright, so only
+    // the PNG's working image has one to keep.
+    if (!camera)
+        QCOMPARE(TA::image(*w).colorSpace(), QColorSpace(QColorSpace::AdobeRgb));
+    ModalAnswerer answerer(QMessageBox::Ok);
+    QVERIFY(w->save());
+    QVERIFY(answerer.box_texts().isEmpty());
+
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage back = reader.read();
+    QCOMPARE(back.size(), QSize(40, 30));
+    QCOMPARE(back.colorSpace(), QColorSpace(QColorSpace::AdobeRgb));
+    if (camera) {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image->readMetadata();
+        Exiv2::ExifData& exif = image->exifData();
+        QCOMPARE(exif["Exif.Image.Orientation"].toLong(), 1L);
+        QCOMPARE(exif["Exif.Photo.DateTimeOriginal"].toString(),
+                 std::string("2024:05:04 10:20:30"));
+        QCOMPARE(exif["Exif.GPSInfo.GPSLatitude"].toString(), std::string("37/1 33/1 59/1"));
+        QCOMPARE(exif["Exif.Photo.PixelXDimension"].toLong(), 40L);
+    }
+}
+
+void TestEditing::failed_in_place_write_keeps_original_data() {
+    QTest::addColumn<bool>("last_bytes");
+    QTest::newRow("encoder's writes fail") << false;
+    QTest::newRow("only the last bytes do not fit") << true;
 }
 
 void TestEditing::failed_in_place_write_keeps_original() {
 #ifdef Q_OS_UNIX
-    // A file-size limit makes the encoder's writes fail like a full disk, for
-    // root as well.
+    QFETCH(bool, last_bytes);
+    // A file-size limit makes writes fail like a full disk, for root as well.
     const QString path = write_gradient(dir->path(), QStringLiteral("photo.png"), QSize(600, 400));
     const QByteArray before = bytes_of(path);
     QVERIFY(before.size() > 8192);
     w->open_path(path);
     w->transform_image(QTransform::fromScale(-1, 1));
     const QImage edited = TA::image(*w);
+    qint64 cap = 8192;
+    if (last_bytes) {
+        QTemporaryDir sizing;
+        const QString probe = sizing.filePath(QStringLiteral("photo.png"));
+        QVERIFY(write_image_file(edited, probe, path));
+        cap = QFileInfo(probe).size() - 300;
+    }
 
     bool saved = true;
     ModalAnswerer answerer(QMessageBox::Ok);
     {
-        const test::FileSizeLimit limit(8192);
+        const test::FileSizeLimit limit(cap);
         QVERIFY(limit.active());
         saved = w->save();
     }

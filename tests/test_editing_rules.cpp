@@ -4,8 +4,13 @@
 #include "editing/save_rules.h"
 #include "editing/undo_budget.h"
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
+
+#include <exiv2/exiv2.hpp>
 
 using namespace glimra;
 
@@ -36,6 +41,31 @@ int runs_along_column(const QImage& im, int x) {
     return runs;
 }
 
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray encoded(const QImage& im, const QByteArray& format, int quality) {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    return writer.write(im) ? out : QByteArray();
+}
+
+QImage read_upright(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QString exif_text(Exiv2::Image& image, const char* key) {
+    const auto it = image.exifData().findKey(Exiv2::ExifKey(key));
+    return it == image.exifData().end() ? QString() : QString::fromStdString(it->toString());
+}
+
 QImage filled(QColor c) {
     QImage im(100, 100, QImage::Format_ARGB32);
     im.fill(c);
@@ -63,7 +93,18 @@ private Q_SLOTS:
     void jfif_writes_as_jpeg();
     void undo_budget_drops_oldest();
     void unknown_format_leaves_no_file();
+    void interrupted_write_keeps_original_data();
     void interrupted_write_keeps_original();
+    void quality_only_for_lossy_formats_data();
+    void quality_only_for_lossy_formats();
+    void name_near_the_limit_saves_in_place_data();
+    void name_near_the_limit_saves_in_place();
+    void several_frames_data();
+    void several_frames();
+    void save_as_start_data();
+    void save_as_start();
+    void camera_metadata_kept_data();
+    void camera_metadata_kept();
 };
 
 void TestEditingRules::mosaic_block_size_data() {
@@ -240,36 +281,188 @@ void TestEditingRules::unknown_format_leaves_no_file() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+void TestEditingRules::interrupted_write_keeps_original_data() {
+    QTest::addColumn<qint64>("short_by");
+    QTest::addColumn<QString>("name");
+    // Early: the encoder's own writes fail. Late: only the last buffered bytes
+    // do not fit, which the final flush alone finds out.
+    QTest::newRow("png early") << qint64(-8192) << "photo.png";
+    QTest::newRow("png last bytes") << qint64(300) << "photo.png";
+    QTest::newRow("jpeg last bytes") << qint64(200) << "photo.jpg";
+}
+
 void TestEditingRules::interrupted_write_keeps_original() {
 #ifdef Q_OS_UNIX
+    QFETCH(qint64, short_by);
+    QFETCH(QString, name);
     // A file-size limit binds root as well: writes past it fail as on a full disk.
     QTemporaryDir dir;
-    const QString path = test::write_image(dir.path(), QStringLiteral("photo.png"), QSize(50, 40));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray before = f.readAll();
-    f.close();
+    const QString path = test::write_image(dir.path(), name, QSize(50, 40));
+    const QByteArray before = bytes_of(path);
 
     QImage noisy(600, 400, QImage::Format_RGB32);
     for (int y = 0; y < noisy.height(); ++y)
         for (int x = 0; x < noisy.width(); ++x)
             noisy.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 256, (x * y) % 256, y % 256));
+    QTemporaryDir sizing;
+    const QString full = sizing.filePath(name);
+    QVERIFY(write_image_file(noisy, full));
+    const qint64 size = QFileInfo(full).size();
+    const qint64 cap = short_by < 0 ? -short_by : size - short_by;
+    QVERIFY(cap > before.size() && cap < size);
 
     bool written = true;
     {
-        const test::FileSizeLimit limit(8192);
+        const test::FileSizeLimit limit(cap);
         QVERIFY(limit.active());
         written = write_image_file(noisy, path);
     }
 
     QVERIFY(!written);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), before);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("photo.png")});
+    QCOMPARE(bytes_of(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 #else
     QSKIP("needs a file-size limit");
 #endif
+}
+
+void TestEditingRules::quality_only_for_lossy_formats_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("quality");
+    QTest::newRow("png") << "a.png" << QByteArray("png") << -1;
+    QTest::newRow("tiff") << "a.tif" << QByteArray("tiff") << -1;
+    QTest::newRow("bmp") << "a.bmp" << QByteArray("bmp") << -1;
+    QTest::newRow("jpeg") << "a.jpg" << QByteArray("jpeg") << SAVE_QUALITY;
+    QTest::newRow("jfif") << "a.JFIF" << QByteArray("jpeg") << SAVE_QUALITY;
+    QTest::newRow("webp") << "a.webp" << QByteArray("webp") << SAVE_QUALITY;
+}
+
+void TestEditingRules::quality_only_for_lossy_formats() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(int, quality);
+    QTemporaryDir dir;
+    // A source without metadata changes nothing in what is written.
+    const QString plain = test::write_image(dir.path(), QStringLiteral("plain.png"));
+    const QString path = dir.filePath(name);
+    const QImage im = gradient(QSize(1600, 1200));
+    QVERIFY(write_image_file(im, path, plain));
+    QCOMPARE(bytes_of(path), encoded(im, format, quality));
+    // The reported case: a smooth 1600 x 1200 PNG came out as 5.8 MB.
+    if (format == "png")
+        QVERIFY2(QFileInfo(path).size() < 200 * 1024,
+                 qPrintable(QString::number(QFileInfo(path).size())));
+}
+
+void TestEditingRules::name_near_the_limit_saves_in_place_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("250 ASCII bytes") << QString(246, u'a') + QStringLiteral(".png");
+    QTest::newRow("255 ASCII bytes") << QString(251, u'b') + QStringLiteral(".jpg");
+    QTest::newRow("253 bytes of Hangul") << QString(83, QChar(0xC0AC)) + QStringLiteral(".png");
+}
+
+void TestEditingRules::name_near_the_limit_saves_in_place() {
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = test::write_image(dir.path(), name, QSize(50, 40));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QVERIFY(write_image_file(gradient(QSize(64, 48)), path));
+    QCOMPARE(QImage(path).size(), QSize(64, 48));
+    // The replacement keeps the file's permissions and leaves nothing behind.
+    QCOMPARE(QFileInfo(path).permissions() & 0x7077,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+void TestEditingRules::several_frames_data() {
+    QTest::addColumn<QStringList>("convert");
+    QTest::addColumn<bool>("several");
+    const QString gif = QStringLiteral(GLIMRA_TEST_DATA "/edit_three_frames.gif");
+    QTest::newRow("animated webp") << QStringList{gif, "anim.webp"} << true;
+    QTest::newRow("three-page tiff") << QStringList{gif, "pages.tif"} << true;
+    QTest::newRow("one-page tiff") << QStringList{gif + "[0]", "page.tif"} << false;
+    QTest::newRow("still webp") << QStringList{gif + "[0]", "still.webp"} << false;
+    QTest::newRow("png") << QStringList{gif + "[0]", "still.png"} << false;
+}
+
+void TestEditingRules::several_frames() {
+    QFETCH(QStringList, convert);
+    QFETCH(bool, several);
+    QTemporaryDir dir;
+    const QString path = test::convert_with_imagemagick(dir.path(), convert);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(holds_several_frames(path), several);
+}
+
+void TestEditingRules::save_as_start_data() {
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("several");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("nothing open") << "" << false << "/f/image.png";
+    QTest::newRow("jpeg") << "/d/a.jpg" << false << "/d/a.jpg";
+    QTest::newRow("gif") << "/d/c.gif" << false << "/d/c.png";
+    QTest::newRow("GIF") << "/d/C.GIF" << false << "/d/C.png";
+    QTest::newRow("two dots") << "/d/x.tar.gif" << false << "/d/x.tar.png";
+    QTest::newRow("animated webp") << "/d/anim.webp" << true << "/d/anim.png";
+    QTest::newRow("multi-page tiff") << "/d/scan.TIFF" << true << "/d/scan.png";
+}
+
+void TestEditingRules::save_as_start() {
+    QFETCH(QString, current);
+    QFETCH(bool, several);
+    QFETCH(QString, start);
+    QCOMPARE(
+        glimra::save_as_start(QDir::toNativeSeparators(current), QStringLiteral("/f"), several),
+        QDir::toNativeSeparators(start));
+}
+
+void TestEditingRules::camera_metadata_kept_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("iptc");
+    QTest::newRow("jpeg") << "out.jpg" << true;
+    QTest::newRow("png") << "out.png" << true;
+    QTest::newRow("webp") << "out.webp" << false;
+    QTest::newRow("tiff") << "out.tif" << true;
+}
+
+void TestEditingRules::camera_metadata_kept() {
+    QFETCH(QString, name);
+    QFETCH(bool, iptc);
+    QTemporaryDir dir;
+    const QString source = test::write_camera_jpeg(dir.path(), QStringLiteral("camera.jpg"));
+    // Loaded upright, as the viewer does, then cropped by a few rows.
+    const QImage upright = read_upright(source);
+    QCOMPARE(upright.size(), QSize(30, 40));
+    const QImage edited = upright.copy(0, 0, 30, 36);
+    const QString path = dir.filePath(name);
+    QVERIFY(write_image_file(edited, path, source));
+
+    // Read back upright it is not turned a second time, and keeps its profile.
+    const QImage back = read_upright(path);
+    QCOMPARE(back.size(), QSize(30, 36));
+    QCOMPARE(back.colorSpace(), QColorSpace(QColorSpace::AdobeRgb));
+
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    QCOMPARE(exif_text(*image, "Exif.Image.Orientation"), QStringLiteral("1"));
+    QCOMPARE(exif_text(*image, "Exif.Photo.DateTimeOriginal"),
+             QStringLiteral("2024:05:04 10:20:30"));
+    QCOMPARE(exif_text(*image, "Exif.Image.Make"), QStringLiteral("Tavrik"));
+    QCOMPARE(exif_text(*image, "Exif.GPSInfo.GPSLatitudeRef"), QStringLiteral("N"));
+    QCOMPARE(exif_text(*image, "Exif.GPSInfo.GPSLatitude"), QStringLiteral("37/1 33/1 59/1"));
+    QCOMPARE(exif_text(*image, "Exif.Photo.PixelXDimension"), QStringLiteral("30"));
+    QCOMPARE(exif_text(*image, "Exif.Photo.PixelYDimension"), QStringLiteral("36"));
+    // The thumbnail would show the picture before the edit.
+    QCOMPARE(Exiv2::ExifThumbC(image->exifData()).copy().size_, 0);
+    Exiv2::XmpData xmp = image->xmpData();
+    QCOMPARE(QString::fromStdString(xmp["Xmp.dc.creator"].toString()), QStringLiteral("Tavrik"));
+    QCOMPARE(QString::fromStdString(xmp["Xmp.tiff.Orientation"].toString()), QStringLiteral("1"));
+    if (iptc) {
+        const auto it = image->iptcData().findKey(Exiv2::IptcKey("Iptc.Application2.City"));
+        QVERIFY(it != image->iptcData().end());
+        QCOMPARE(QString::fromStdString(it->toString()), QStringLiteral("Seoul"));
+    }
 }
 
 GLIMRA_TEST_MAIN(TestEditingRules)

@@ -1,10 +1,15 @@
 #include "test_support.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QProcess>
+
+#include <exiv2/exiv2.hpp>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -115,6 +120,54 @@ bool running_as_root() {
 #else
     return false;
 #endif
+}
+
+QString write_camera_jpeg(const QString& dir, const QString& name) {
+    QImage sideways(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < sideways.height(); ++y)
+        for (int x = 0; x < sideways.width(); ++x)
+            sideways.setPixel(x, y, qRgb(x * 6, y * 8, 90));
+    sideways.setColorSpace(QColorSpace::AdobeRgb);
+    const QString path = QDir(dir).absoluteFilePath(name);
+    if (!sideways.save(path, "jpeg"))
+        qFatal("could not write fixture %s", qPrintable(path));
+
+    QByteArray thumb;
+    {
+        QBuffer buffer(&thumb);
+        buffer.open(QIODevice::WriteOnly);
+        sideways.scaled(8, 6).save(&buffer, "jpeg");
+    }
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    exif["Exif.Image.Make"] = "Tavrik";
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    exif["Exif.Photo.DateTimeOriginal"] = "2024:05:04 10:20:30";
+    exif["Exif.Photo.PixelXDimension"] = uint32_t(40);
+    exif["Exif.Photo.PixelYDimension"] = uint32_t(30);
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    Exiv2::URationalValue latitude;
+    latitude.read("37/1 33/1 59/1");
+    exif["Exif.GPSInfo.GPSLatitude"] = latitude;
+    Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumb.constData()),
+                                            long(thumb.size()));
+    image->iptcData()["Iptc.Application2.City"] = "Seoul";
+    image->xmpData()["Xmp.dc.creator"] = "Tavrik";
+    image->xmpData()["Xmp.tiff.Orientation"] = "6";
+    image->writeMetadata();
+    return QDir::toNativeSeparators(path);
+}
+
+QString convert_with_imagemagick(const QString& dir, QStringList args) {
+    const QString out = QDir(dir).absoluteFilePath(args.takeLast());
+    QProcess convert;
+    convert.setWorkingDirectory(dir);
+    convert.start(QStringLiteral("convert"), args << out);
+    if (!convert.waitForFinished(30000) || convert.exitStatus() != QProcess::NormalExit ||
+        convert.exitCode() != 0 || !QFile::exists(out))
+        return {};
+    return QDir::toNativeSeparators(out);
 }
 
 #ifdef Q_OS_UNIX

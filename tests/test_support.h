@@ -200,6 +200,15 @@ private:
     QTimer _timer;
 };
 
+// A 40 x 30 JPEG as a camera writes it: stored sideways with orientation 6, an
+// Adobe RGB profile, EXIF with the date taken, GPS position and an embedded
+// thumbnail, IPTC and XMP. Shown upright it is 30 x 40.
+QString write_camera_jpeg(const QString& dir, const QString& name);
+
+// Runs ImageMagick's convert with `args` (the last one the output name in
+// `dir`) and returns the output's absolute path; empty when it failed.
+QString convert_with_imagemagick(const QString& dir, QStringList args);
+
 #ifdef Q_OS_UNIX
 // While alive, writes past `bytes` fail as on a full disk, for root as well.
 class FileSizeLimit {

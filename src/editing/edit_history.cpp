@@ -1,5 +1,7 @@
 #include "editing/edit_history.h"
 
+#include <QColorSpace>
+
 namespace glimra {
 
 void EditHistory::load(const QImage& image) {
@@ -18,7 +20,11 @@ bool EditHistory::push(const QImage& edited) {
     _undo.append(_image);
     if (trim_undo(_undo, _budget) > 0)
         _trimmed = true;
+    const QColorSpace profile = _image.colorSpace();
     _image = edited;
+    // Transforms and copies drop the colour profile; the saved file must keep it.
+    if (!_image.colorSpace().isValid() && profile.isValid())
+        _image.setColorSpace(profile);
     _modified = true;
     return true;
 }

@@ -71,7 +71,8 @@ void MainWindow::undo() {
 
 bool MainWindow::_write(const QString& path) {
     const QImage out = image_for_suffix(_history.image(), path);
-    if (!write_image_file(out, path)) {
+    // What the camera wrote comes from the file the image was loaded from.
+    if (!write_image_file(out, path, current_path())) {
         QMessageBox::warning(this, QStringLiteral("저장"),
                              QStringLiteral("저장하지 못했습니다:\n%1").arg(path));
         return false;
@@ -85,7 +86,8 @@ bool MainWindow::save() {
     const QString path = current_path();
     if (!_history.has_image())
         return false;
-    if (path.isEmpty() || !saves_in_place(path))
+    // Writing one frame over an animation or a multi-page file would drop the rest.
+    if (path.isEmpty() || !saves_in_place(path) || holds_several_frames(path))
         return save_as();
     const bool ok = _write(path);
     _update_ui();
@@ -95,9 +97,9 @@ bool MainWindow::save() {
 bool MainWindow::save_as() {
     if (!_history.has_image())
         return false;
-    QString start = current_path();
-    if (start.isEmpty())
-        start = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("image.png")));
+    const QString current = current_path();
+    const QString start =
+        save_as_start(current, folder, !current.isEmpty() && holds_several_frames(current));
     const QString chosen = QFileDialog::getSaveFileName(
         this, QStringLiteral("다른 이름으로 저장"), start,
         QStringLiteral("PNG (*.png);;JPEG (*.jpg *.jpeg);;BMP (*.bmp);;WebP (*.webp)"));

@@ -14,12 +14,15 @@
 #include <memory>
 
 #ifdef Q_OS_WIN
+#include <io.h>
 #include <windows.h>
 #else
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace glimra {
@@ -250,5 +253,28 @@ bool set_autostart(bool on, QString* error) {
 }
 
 #endif
+
+bool sync_to_disk(QFile& file) {
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle()));
+    return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle);
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+bool replace_file(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    const QString src = QDir::toNativeSeparators(from), dst = QDir::toNativeSeparators(to);
+    return ::MoveFileExW(reinterpret_cast<LPCWSTR>(src.utf16()),
+                         reinterpret_cast<LPCWSTR>(dst.utf16()),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    // rename() replaces atomically: readers see the old file or the new one.
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
 
 } // namespace glimra

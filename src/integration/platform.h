@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
 class QGuiApplication;
 
 namespace glimra {
@@ -51,5 +52,13 @@ bool set_autostart(bool on, QString* error = nullptr);
 #ifndef Q_OS_WIN
 QString autostart_entry_path();
 #endif
+
+// Pushes what was written to `file` through to the disk, so that a replace that
+// follows cannot leave an empty file after a power cut.
+bool sync_to_disk(QFile& file);
+
+// Puts `from` in the place of `to` in one step, over an existing `to`; both in
+// the same folder. On failure `to` is as it was.
+bool replace_file(const QString& from, const QString& to);
 
 } // namespace glimra
