@@ -137,7 +137,9 @@ private:
 
 void TestResident::init() {
     app_settings()->clear();
+#ifndef Q_OS_WIN
     QFile::remove(autostart_entry_path());
+#endif
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
     make_window();
@@ -382,6 +384,9 @@ void TestResident::autostart_entry_data() {
 }
 
 void TestResident::autostart_entry() {
+#ifdef Q_OS_WIN
+    QSKIP("the entry is a value of the user's own Run key there");
+#endif
     QFETCH(QByteArray, content);
     QFETCH(bool, enabled);
     if (!content.isEmpty()) {
@@ -397,6 +402,9 @@ void TestResident::autostart_entry() {
 }
 
 void TestResident::autostart_on_and_off() {
+#ifdef Q_OS_WIN
+    QSKIP("the entry is a value of the user's own Run key there");
+#endif
     const QString path = autostart_entry_path();
     QCOMPARE(path, qEnvironmentVariable("XDG_CONFIG_HOME") +
                        QStringLiteral("/autostart/tavrik-glimra.desktop"));
@@ -424,6 +432,9 @@ void TestResident::autostart_on_and_off() {
 }
 
 void TestResident::autostart_failure_is_shown() {
+#ifdef Q_OS_WIN
+    QSKIP("the entry is a value of the user's own Run key there");
+#endif
     // A file where the autostart folder should be: the folder cannot be made.
     const QString folder = QFileInfo(autostart_entry_path()).absolutePath();
     QDir(folder).removeRecursively();

@@ -160,6 +160,10 @@ std::unique_ptr<QSettings> run_key() {
 
 } // namespace
 
+QString autostart_entry_path() {
+    return QString::fromLatin1(RUN_KEY) + QLatin1Char('\\') + QString::fromLatin1(APP_NAME);
+}
+
 bool autostart_enabled() {
     return run_key()->contains(QString::fromLatin1(APP_NAME));
 }

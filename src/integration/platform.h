@@ -49,9 +49,8 @@ QString exec_launch_command(const QString& exe, const QStringList& args);
 bool autostart_enabled();
 // False with the system's reason in `error` when the entry could not be changed.
 bool set_autostart(bool on, QString* error = nullptr);
-#ifndef Q_OS_WIN
+// Where the entry lives: the XDG autostart file, or the Run key value on Windows.
 QString autostart_entry_path();
-#endif
 
 // Pushes what was written to `file` through to the disk, so that a replace that
 // follows cannot leave an empty file after a power cut.
