@@ -102,7 +102,7 @@ QString camera_photo() {
         exif["Exif.Photo.PixelYDimension"] = uint32_t(4000);
         exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
         Exiv2::ExifThumb(exif).setJpegThumbnail(
-            reinterpret_cast<const Exiv2::byte*>(thumb.constData()), long(thumb.size()));
+            reinterpret_cast<const Exiv2::byte*>(thumb.constData()), thumb.size());
         image->iptcData()["Iptc.Application2.City"] = "Seoul";
         image->xmpData()["Xmp.dc.creator"] = "Tavrik";
         image->writeMetadata();

@@ -523,11 +523,11 @@ void TestEditing::edited_photo_keeps_profile_and_metadata() {
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         image->readMetadata();
         Exiv2::ExifData& exif = image->exifData();
-        QCOMPARE(exif["Exif.Image.Orientation"].toLong(), 1L);
+        QCOMPARE(exif["Exif.Image.Orientation"].toString(), std::string("1"));
         QCOMPARE(exif["Exif.Photo.DateTimeOriginal"].toString(),
                  std::string("2024:05:04 10:20:30"));
         QCOMPARE(exif["Exif.GPSInfo.GPSLatitude"].toString(), std::string("37/1 33/1 59/1"));
-        QCOMPARE(exif["Exif.Photo.PixelXDimension"].toLong(), 40L);
+        QCOMPARE(exif["Exif.Photo.PixelXDimension"].toString(), std::string("40"));
     }
 }
 

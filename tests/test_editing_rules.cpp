@@ -454,7 +454,7 @@ void TestEditingRules::camera_metadata_kept() {
     QCOMPARE(exif_text(*image, "Exif.Photo.PixelXDimension"), QStringLiteral("30"));
     QCOMPARE(exif_text(*image, "Exif.Photo.PixelYDimension"), QStringLiteral("36"));
     // The thumbnail would show the picture before the edit.
-    QCOMPARE(Exiv2::ExifThumbC(image->exifData()).copy().size_, 0);
+    QCOMPARE(exif_text(*image, "Exif.Thumbnail.JPEGInterchangeFormat"), QString());
     Exiv2::XmpData xmp = image->xmpData();
     QCOMPARE(QString::fromStdString(xmp["Xmp.dc.creator"].toString()), QStringLiteral("Tavrik"));
     QCOMPARE(QString::fromStdString(xmp["Xmp.tiff.Orientation"].toString()), QStringLiteral("1"));

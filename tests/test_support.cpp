@@ -151,7 +151,7 @@ QString write_camera_jpeg(const QString& dir, const QString& name) {
     latitude.read("37/1 33/1 59/1");
     exif["Exif.GPSInfo.GPSLatitude"] = latitude;
     Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumb.constData()),
-                                            long(thumb.size()));
+                                            thumb.size());
     image->iptcData()["Iptc.Application2.City"] = "Seoul";
     image->xmpData()["Xmp.dc.creator"] = "Tavrik";
     image->xmpData()["Xmp.tiff.Orientation"] = "6";

@@ -10,6 +10,29 @@ namespace glimra {
 
 namespace {
 
+// Debian 12 has Exiv2 0.27; Windows builds get 0.28, which renamed these.
+#if EXIV2_TEST_VERSION(0, 28, 0)
+using ExivError = Exiv2::Error;
+using ExivImage = Exiv2::Image::UniquePtr;
+using ExivSize = size_t;
+const Exiv2::byte* buf_data(const Exiv2::DataBuf& b) {
+    return b.c_data();
+}
+size_t buf_size(const Exiv2::DataBuf& b) {
+    return b.size();
+}
+#else
+using ExivError = Exiv2::AnyError;
+using ExivImage = Exiv2::Image::AutoPtr;
+using ExivSize = long;
+const Exiv2::byte* buf_data(const Exiv2::DataBuf& b) {
+    return b.pData_;
+}
+size_t buf_size(const Exiv2::DataBuf& b) {
+    return size_t(b.size_);
+}
+#endif
+
 void init_exiv2() {
     // The program keeps no log; the XMP toolkit must be set up before first use.
     static const bool done = [] {
@@ -62,7 +85,7 @@ public:
         const uchar* mapped = _file.map(0, _file.size());
         if (!mapped)
             return;
-        _image = Exiv2::ImageFactory::open(mapped, long(_file.size()));
+        _image = Exiv2::ImageFactory::open(mapped, ExivSize(_file.size()));
         _image->readMetadata();
     }
     Exiv2::Image* operator->() const { return _image.get(); }
@@ -70,7 +93,7 @@ public:
 
 private:
     QFile _file;
-    Exiv2::Image::AutoPtr _image;
+    ExivImage _image;
 };
 
 } // namespace
@@ -82,8 +105,8 @@ QByteArray colour_profile_of(const QString& source) {
         if (!from || !from->iccProfileDefined())
             return {};
         const Exiv2::DataBuf* icc = from->iccProfile();
-        return QByteArray(reinterpret_cast<const char*>(icc->pData_), qsizetype(icc->size_));
-    } catch (const Exiv2::AnyError&) {
+        return QByteArray(reinterpret_cast<const char*>(buf_data(*icc)), qsizetype(buf_size(*icc)));
+    } catch (const ExivError&) {
         return {};
     }
 }
@@ -92,7 +115,7 @@ bool write_with_metadata_of(const QString& source, const QByteArray& encoded, QS
                             const std::function<bool(const QByteArray&)>& write) {
     init_exiv2();
     // Outlives the bytes handed to `write`, which are a view of its buffer.
-    Exiv2::Image::AutoPtr to;
+    ExivImage to;
     QByteArray bytes = encoded;
     try {
         const MappedImage from(source);
@@ -107,7 +130,7 @@ bool write_with_metadata_of(const QString& source, const QByteArray& encoded, QS
         bring_xmp_up_to_date(xmp, pixels);
 
         to = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()),
-                                       long(encoded.size()));
+                                       ExivSize(encoded.size()));
         // Keeps what the encoder wrote itself, such as the colour profile.
         to->readMetadata();
         bool changed = false;
@@ -131,7 +154,7 @@ bool write_with_metadata_of(const QString& source, const QByteArray& encoded, QS
         if (io.open() == 0)
             bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(io.mmap()),
                                             qsizetype(io.size()));
-    } catch (const Exiv2::AnyError&) {
+    } catch (const ExivError&) {
         // Metadata that Exiv2 cannot parse or place is left behind; the pixels
         // are what the user asked to save.
         bytes = encoded;
