@@ -9,9 +9,12 @@ if [[ -z "${GLIMRA_INSIDE_BUS:-}" ]]; then
   exec dbus-run-session -- "$0" "$@"
 fi
 
+# Each run keeps its display number and the helpers' logs in a folder of its
+# own, so two runs side by side never share a file.
+logs=$(mktemp -d "${TMPDIR:-/tmp}/glimra-tests.XXXXXX")
+numfile="$logs/display"
 # Xvfb picks a free display itself and writes its number to the file descriptor.
-numfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$numfile" >/tmp/glimra-xvfb.log 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$numfile" >"$logs/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wm_pid=""
 tray_pid=""
@@ -20,16 +23,21 @@ cleanup() {
   [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
-  rm -f "$numfile"
+  if [[ "$status" -eq 0 ]]; then
+    rm -rf "$logs"
+  else
+    echo "Logs of Xvfb, openbox and trayer: $logs"
+  fi
 }
-trap cleanup EXIT
+status=1
+trap 'status=$?; cleanup' EXIT
 for _ in $(seq 100); do
   [[ -s "$numfile" ]] && break
   sleep 0.1
 done
-[[ -s "$numfile" ]] || { echo "Xvfb did not start:"; cat /tmp/glimra-xvfb.log; exit 1; }
+[[ -s "$numfile" ]] || { echo "Xvfb did not start:"; cat "$logs/xvfb.log"; exit 1; }
 display=":$(head -n1 "$numfile")"
-DISPLAY="$display" openbox >/tmp/glimra-openbox.log 2>&1 &
+DISPLAY="$display" openbox >"$logs/openbox.log" 2>&1 &
 wm_pid=$!
 # Full-screen and maximize checks need the window manager to be managing already.
 for _ in $(seq 100); do
@@ -39,7 +47,7 @@ done
 
 # trayer holds the X11 tray, so the tray icon has a home and closing hides into it.
 DISPLAY="$display" trayer --edge top --align right --widthtype request --height 32 \
-  >/tmp/glimra-trayer.log 2>&1 &
+  >"$logs/trayer.log" 2>&1 &
 tray_pid=$!
 for _ in $(seq 100); do
   DISPLAY="$display" xwininfo -name panel >/dev/null 2>&1 && break

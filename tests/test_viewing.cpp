@@ -343,12 +343,22 @@ void TestViewing::animation_plays() {
 }
 
 void TestViewing::large_photo_opens_absurd_header_refused() {
+    // 6000 x 6000 with alpha decodes to 144 MB, over Qt's own 128 MB limit.
     const QString big =
-        test::write_bytes(dir->path(), QStringLiteral("big.png"), make_png(10000, 10000, true));
+        test::write_bytes(dir->path(), QStringLiteral("big.png"), make_png(6000, 6000, true));
+    {
+        const int ours = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(128);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "exceeds the current allocation limit")));
+        const bool refused = QImageReader(big).read().isNull();
+        QImageReader::setAllocationLimit(ours);
+        QVERIFY(refused);
+    }
     QImageReader reader(big);
     const QImage img = reader.read();
     QVERIFY2(!img.isNull(), qPrintable(reader.errorString()));
-    QCOMPARE(img.size(), QSize(10000, 10000));
+    QCOMPARE(img.size(), QSize(6000, 6000));
 
     const QString absurd =
         test::write_bytes(dir->path(), QStringLiteral("huge.png"), make_png(60000, 60000, false));

@@ -2,9 +2,13 @@
 // over the AT-SPI accessibility bus.
 #include "test_support.h"
 
-#include <QDir>
+#include "real_program.h"
+
 #include <QFile>
-#include <QProcess>
+
+#include <memory>
+
+using glimra::test::RealProgram;
 
 namespace {
 
@@ -30,20 +34,6 @@ for app in pyatspi.Registry.getDesktop(0):
 sys.exit(2)
 )py";
 
-QString display() {
-    return qEnvironmentVariable("GLIMRA_X_DISPLAY");
-}
-
-QProcessEnvironment environment(const QString& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    return env;
-}
-
 } // namespace
 
 class XTestAccessibility : public QObject {
@@ -60,36 +50,34 @@ private:
     void key(const QString& keys);
 
     QTemporaryDir home;
-    QProcess program;
+    std::unique_ptr<RealProgram> program;
+    QProcessEnvironment env;
     QString walker;
 };
 
 void XTestAccessibility::initTestCase() {
-    if (display().isEmpty() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    if (RealProgram::display().isEmpty() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         QSKIP("needs the X display and D-Bus session that scripts/run-tests.sh starts");
     walker = home.filePath(QStringLiteral("walk.py"));
     QFile script(walker);
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write(WALKER);
     script.close();
-    QDir(home.path()).mkpath(QStringLiteral("config"));
+    program = std::make_unique<RealProgram>(home.path());
+    env = program->environment();
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     const QString photo = glimra::test::write_image(home.path(), QStringLiteral("photo.png"),
                                                     QSize(320, 240), Qt::darkCyan);
-    program.setProcessEnvironment(environment(home.path()));
-    program.start(QStringLiteral(GLIMRA_BINARY), {photo});
-    QVERIFY(program.waitForStarted(10000));
+    QCOMPARE(program->start({photo}, env), QString());
 }
 
 void XTestAccessibility::cleanupTestCase() {
-    if (program.state() != QProcess::NotRunning) {
-        program.kill();
-        program.waitForFinished(5000);
-    }
+    program.reset();
 }
 
 QStringList XTestAccessibility::controls() {
     QProcess walk;
-    walk.setProcessEnvironment(environment(home.path()));
+    walk.setProcessEnvironment(env);
     // The distribution's interpreter, where python3-pyatspi lives.
     walk.start(QStringLiteral("/usr/bin/python3"), {walker, QStringLiteral("Tavrik Glimra")});
     if (!walk.waitForFinished(20000) || walk.exitCode() != 0)
@@ -99,13 +87,10 @@ QStringList XTestAccessibility::controls() {
 }
 
 void XTestAccessibility::key(const QString& keys) {
-    QProcess xdo;
-    xdo.setProcessEnvironment(environment(home.path()));
-    xdo.start(QStringLiteral("xdotool"),
-              {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-               QStringLiteral("^Tavrik Glimra - photo.png$"), QStringLiteral("windowactivate"),
-               QStringLiteral("--sync"), QStringLiteral("key"), keys});
-    QVERIFY(xdo.waitForFinished(10000));
+    const QString window =
+        program->windows_titled(QStringLiteral("Tavrik Glimra - photo.png")).value(0);
+    QVERIFY(!window.isEmpty());
+    program->press(window, keys);
 }
 
 void XTestAccessibility::every_control_is_named() {

@@ -2,9 +2,13 @@
 // the process with xdotool and xprop.
 #include "test_support.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "real_program.h"
+
 #include <QRect>
+
+#include <memory>
+
+using glimra::test::RealProgram;
 
 namespace {
 
@@ -23,43 +27,16 @@ private Q_SLOTS:
     void escape_restores_the_maximized_state();
 
 private:
-    QString x(const QString& program, const QStringList& args);
-    QString find_window();
+    QString x(const QString& tool, const QStringList& args) { return app->x(tool, args); }
     QRect geometry();
     QString state();
-    void key(const QString& name);
+    void key(const QString& name) { app->press(win, name); }
 
-    QString display;
     QRect screen;
     QTemporaryDir tmp;
-    QProcess app;
+    std::unique_ptr<RealProgram> app;
     QString win;
 };
-
-QString XTestFullscreen::x(const QString& program, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(10000))
-        return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-// The top-level window: the one the window manager manages (WM_STATE), not the
-// tray icon embedded in the tray.
-QString XTestFullscreen::find_window() {
-    const QStringList ids =
-        x(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                      QStringLiteral("--pid"), QString::number(app.processId())})
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& id : ids)
-        if (!x(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")})
-                 .contains(QLatin1String("not found")))
-            return id;
-    return {};
-}
 
 // The client area in root coordinates. xwininfo rather than xdotool, whose
 // geometry of a reparented window is off by the frame.
@@ -86,16 +63,11 @@ QString XTestFullscreen::state() {
              {QStringLiteral("-id"), win, QStringLiteral("_NET_WM_STATE")});
 }
 
-void XTestFullscreen::key(const QString& name) {
-    x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    x(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
-}
-
 void XTestFullscreen::initTestCase() {
-    display = qEnvironmentVariable("GLIMRA_X_DISPLAY");
-    if (display.isEmpty())
+    if (RealProgram::display().isEmpty())
         QSKIP("GLIMRA_X_DISPLAY is not set: no X server to run against");
     QVERIFY(tmp.isValid());
+    app = std::make_unique<RealProgram>(tmp.path());
     const QString size =
         x(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}); // "1600 1000"
     const QStringList wh = size.split(QLatin1Char(' '));
@@ -107,25 +79,14 @@ void XTestFullscreen::initTestCase() {
 void XTestFullscreen::init() {
     const QString image = glimra::test::write_image(tmp.path(), QStringLiteral("shot.png"),
                                                     QSize(900, 600), Qt::darkCyan);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // A private temp folder keeps the instance socket away from any other
-    // running copy of the program.
-    env.insert(QStringLiteral("TMPDIR"), tmp.path());
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(QStringLiteral(GLIMRA_BINARY), {image});
-    QVERIFY2(app.waitForStarted(START_TIMEOUT_MS), qPrintable(app.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(!(win = find_window()).isEmpty(), START_TIMEOUT_MS);
+    QCOMPARE(app->start({image}), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!(win = app->managed_window()).isEmpty(), START_TIMEOUT_MS);
     QTRY_VERIFY_WITH_TIMEOUT(geometry().width() > 0, WM_TIMEOUT_MS);
 }
 
 void XTestFullscreen::cleanup() {
-    if (app.state() != QProcess::NotRunning) {
-        app.kill();
-        app.waitForFinished(10000);
-    }
+    if (app)
+        app->stop();
     win.clear();
 }
 
@@ -143,7 +104,7 @@ void XTestFullscreen::f11_covers_the_screen_and_escape_restores() {
     QTRY_COMPARE_WITH_TIMEOUT(geometry(), before, WM_TIMEOUT_MS);
     QVERIFY(!state().contains(QLatin1String("_NET_WM_STATE_FULLSCREEN")));
     QVERIFY(!state().contains(QLatin1String("_NET_WM_STATE_MAXIMIZED")));
-    QCOMPARE(app.state(), QProcess::Running);
+    QCOMPARE(app->process().state(), QProcess::Running);
 }
 
 void XTestFullscreen::escape_restores_the_maximized_state() {

@@ -1,42 +1,16 @@
 // Starts the real program on the test X display and watches it from outside.
 #include "test_support.h"
 
+#include "real_program.h"
+
 #include "app/texts.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QRegularExpression>
+#include <QSettings>
 
-namespace {
+#include <memory>
 
-QString display() {
-    return qEnvironmentVariable("GLIMRA_X_DISPLAY");
-}
-
-QProcessEnvironment program_environment(const QString& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    return env;
-}
-
-// Window ids of visible windows whose whole title matches.
-QStringList windows_titled(const QString& title) {
-    QProcess xdo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display());
-    xdo.setProcessEnvironment(env);
-    xdo.start(QStringLiteral("xdotool"),
-              {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-               QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
-    xdo.waitForFinished(10000);
-    return QString::fromUtf8(xdo.readAllStandardOutput())
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-} // namespace
+using glimra::test::RealProgram;
 
 class XTestStartup : public QObject {
     Q_OBJECT
@@ -53,14 +27,12 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir home;
-    QProcess* program = nullptr;
-    QString start(const QStringList& args);
+    std::unique_ptr<RealProgram> program;
 };
 
 void XTestStartup::initTestCase() {
-    if (display().isEmpty())
+    if (RealProgram::display().isEmpty())
         QSKIP("needs the X display that scripts/run-tests.sh starts (GLIMRA_X_DISPLAY)");
-    QDir(home.path()).mkpath(QStringLiteral("config"));
     QDir(home.path()).mkpath(QStringLiteral("pics"));
     glimra::test::write_image(home.path() + QStringLiteral("/pics"), QStringLiteral("first.png"),
                               QSize(640, 480), Qt::darkCyan);
@@ -68,24 +40,11 @@ void XTestStartup::initTestCase() {
 }
 
 void XTestStartup::init() {
-    program = new QProcess(this);
+    program = std::make_unique<RealProgram>(home.path());
 }
 
 void XTestStartup::cleanup() {
-    if (program->state() != QProcess::NotRunning) {
-        program->kill();
-        program->waitForFinished(5000);
-    }
-    delete program;
-    program = nullptr;
-}
-
-QString XTestStartup::start(const QStringList& args) {
-    program->setProcessEnvironment(program_environment(home.path()));
-    program->setProgram(QStringLiteral(GLIMRA_BINARY));
-    program->setArguments(args);
-    program->start();
-    return program->waitForStarted(10000) ? QString() : program->errorString();
+    program.reset();
 }
 
 void XTestStartup::opens_the_path_argument_data() {
@@ -104,17 +63,17 @@ void XTestStartup::opens_the_path_argument_data() {
 void XTestStartup::opens_the_path_argument() {
     QFETCH(QStringList, args);
     QFETCH(QString, title);
-    QCOMPARE(start(args), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(windows_titled(title).size(), 1, 20000);
-    QCOMPARE(program->state(), QProcess::Running);
+    QCOMPARE(program->start(args), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(program->windows_titled(title).size(), 1, 20000);
+    QCOMPARE(program->process().state(), QProcess::Running);
 }
 
 void XTestStartup::set_default_ends_without_window() {
-    QCOMPARE(start({QStringLiteral("--set-default")}), QString());
-    QVERIFY(program->waitForFinished(20000));
-    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program->exitCode(), 0);
-    QVERIFY(windows_titled(QStringLiteral("Tavrik Glimra")).isEmpty());
+    QCOMPARE(program->start({QStringLiteral("--set-default")}), QString());
+    QVERIFY(program->process().waitForFinished(20000));
+    QCOMPARE(program->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->process().exitCode(), 0);
+    QVERIFY(program->windows_titled(QStringLiteral("Tavrik Glimra")).isEmpty());
     // The next start skips the default-viewer question once.
     QSettings stored(home.path() + QStringLiteral("/config/Tavrik/Tavrik Glimra.conf"),
                      QSettings::IniFormat);
@@ -137,52 +96,40 @@ void XTestStartup::info_options_answer_without_window() {
     QFETCH(QStringList, args);
     QFETCH(QString, expected);
     // No display at all: a program that built its application object would fail.
-    QProcessEnvironment env = program_environment(home.path());
+    QProcessEnvironment env = program->environment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    program->setProcessEnvironment(env);
-    program->start(QStringLiteral(GLIMRA_BINARY), args);
-    QVERIFY(program->waitForFinished(20000));
-    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program->exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(program->readAllStandardOutput()), expected);
+    QCOMPARE(program->start(args, env), QString());
+    QVERIFY(program->process().waitForFinished(20000));
+    QCOMPARE(program->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->process().exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(program->process().readAllStandardOutput()), expected);
 }
 
 void XTestStartup::ctrl_w_closes_into_the_tray_and_ctrl_q_quits() {
     const QString photo = home.path() + QStringLiteral("/pics/first.png");
     const QString title = QStringLiteral("Tavrik Glimra - first.png");
-    QCOMPARE(start({photo}), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(windows_titled(title).size(), 1, 20000);
+    QCOMPARE(program->start({photo}), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(program->windows_titled(title).size(), 1, 20000);
     auto press = [&](const QString& keys) {
-        const QString window = windows_titled(title).value(0);
+        const QString window = program->windows_titled(title).value(0);
         QVERIFY(!window.isEmpty());
-        QProcess xdo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display());
-        xdo.setProcessEnvironment(env);
-        xdo.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
-                   QStringLiteral("key"), keys});
-        QVERIFY(xdo.waitForFinished(10000));
+        program->press(window, keys);
     };
 
     // Closing keeps the program in the tray, which the test display has.
     press(QStringLiteral("ctrl+w"));
-    QTRY_VERIFY_WITH_TIMEOUT(windows_titled(title).isEmpty(), 10000);
-    QCOMPARE(program->state(), QProcess::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(program->windows_titled(title).isEmpty(), 10000);
+    QCOMPARE(program->process().state(), QProcess::Running);
 
     // A later launch brings the window back; quitting then ends the process.
-    QProcess again;
-    again.setProcessEnvironment(program_environment(home.path()));
-    again.start(QStringLiteral(GLIMRA_BINARY), {photo});
-    QVERIFY(again.waitForFinished(20000));
-    QCOMPARE(again.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(windows_titled(title).size(), 1, 20000);
+    QCOMPARE(program->launch_again({photo}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(program->windows_titled(title).size(), 1, 20000);
     press(QStringLiteral("ctrl+q"));
-    QVERIFY(program->waitForFinished(20000));
-    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program->exitCode(), 0);
+    QVERIFY(program->process().waitForFinished(20000));
+    QCOMPARE(program->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->process().exitCode(), 0);
 }
 
 GLIMRA_TEST_MAIN(XTestStartup)
