@@ -87,9 +87,9 @@ QStringList XTestAccessibility::controls() {
 }
 
 void XTestAccessibility::key(const QString& keys) {
-    const QString window =
-        program->windows_titled(QStringLiteral("Tavrik Glimra - photo.png")).value(0);
-    QVERIFY(!window.isEmpty());
+    // The managed window, not the tray icon, which may carry the same title.
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = program->managed_window()).isEmpty(), 20000);
     program->press(window, keys);
 }
 
