@@ -37,6 +37,7 @@ private Q_SLOTS:
     void decode_data();
     void decode();
     void paths_made_absolute();
+    void huge_selection_sends_what_counts();
     void server_name();
 
     void handle_message_data();
@@ -149,6 +150,20 @@ void TestSingleInstance::paths_made_absolute() {
                           normalize_path(dir->path() + "/../b/c.png"), "", "--set-default"}));
     const QString abs = normalize_path(dir->path() + "/x/사진.png");
     QCOMPARE(absolute_path_arguments({abs}), QStringList{abs});
+}
+
+void TestSingleInstance::huge_selection_sends_what_counts() {
+    QStringList args{"--tray"};
+    for (int i = 0; i < 2000; ++i)
+        args << QStringLiteral("/home/user/사진/2024 여름 휴가/IMG_%1.jpg").arg(i);
+    args << "--set-default";
+    QVERIFY(encode_instance_message(args).size() > INSTANCE_MESSAGE_MAX_BYTES);
+    const QByteArray sent = instance_message_for(args);
+    QVERIFY(sent.size() <= INSTANCE_MESSAGE_MAX_BYTES);
+    QCOMPARE(decode_instance_message(sent),
+             std::optional<QStringList>(QStringList{"--tray", args[1], "--set-default"}));
+    // Below the cap everything goes as it is.
+    QCOMPARE(instance_message_for(args.mid(0, 3)), encode_instance_message(args.mid(0, 3)));
 }
 
 void TestSingleInstance::server_name() {

@@ -149,6 +149,22 @@ std::optional<QStringList> decode_instance_message(const QByteArray& data) {
     return args;
 }
 
+QByteArray instance_message_for(const QStringList& args) {
+    const QStringList absolute = absolute_path_arguments(args);
+    QByteArray message = encode_instance_message(absolute);
+    if (message.size() <= INSTANCE_MESSAGE_MAX_BYTES)
+        return message;
+    QStringList kept;
+    bool have_path = false;
+    for (const QString& a : absolute) {
+        const bool path = is_path_argument(a);
+        if (!path || !have_path)
+            kept << a;
+        have_path = have_path || path;
+    }
+    return encode_instance_message(kept);
+}
+
 bool send_instance_message(const QStringList& args) {
     const QString name = instance_server_name();
     if (owned_by_someone_else(name))
@@ -157,7 +173,7 @@ bool send_instance_message(const QStringList& args) {
     socket.connectToServer(name);
     if (!socket.waitForConnected(CONNECT_TIMEOUT_MS))
         return false;
-    socket.write(encode_instance_message(absolute_path_arguments(args)));
+    socket.write(instance_message_for(args));
     socket.flush();
     // One wait writes only what the socket takes at once; a long message needs several.
     const QDeadlineTimer deadline(WRITE_TIMEOUT_MS);

@@ -30,6 +30,11 @@ QByteArray encode_instance_message(const QStringList& args);
 // Any JSON text in UTF-8 that is an array of strings; nothing for everything else.
 std::optional<QStringList> decode_instance_message(const QByteArray& data);
 
+// What a launch sends: its arguments with paths made absolute. Should they pass
+// the cap (a selection of thousands of files), only the options and the first
+// path go, which is all the running instance uses.
+QByteArray instance_message_for(const QStringList& args);
+
 // Hands the arguments to a running instance; true when one took them.
 bool send_instance_message(const QStringList& args);
 
