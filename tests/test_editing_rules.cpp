@@ -330,24 +330,42 @@ void TestEditingRules::quality_only_for_lossy_formats_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<int>("quality");
-    QTest::newRow("png") << "a.png" << QByteArray("png") << -1;
-    QTest::newRow("tiff") << "a.tif" << QByteArray("tiff") << -1;
-    QTest::newRow("bmp") << "a.bmp" << QByteArray("bmp") << -1;
-    QTest::newRow("jpeg") << "a.jpg" << QByteArray("jpeg") << SAVE_QUALITY;
-    QTest::newRow("jfif") << "a.JFIF" << QByteArray("jpeg") << SAVE_QUALITY;
-    QTest::newRow("webp") << "a.webp" << QByteArray("webp") << SAVE_QUALITY;
+    // Where the metadata would come from: none to carry, EXIF that Exiv2
+    // refuses to parse, or a camera's, which BMP cannot hold. All three save
+    // the bare encoding.
+    QTest::addColumn<QString>("source");
+    QTest::newRow("png") << "a.png" << QByteArray("png") << -1 << "plain";
+    QTest::newRow("tiff") << "a.tif" << QByteArray("tiff") << -1 << "plain";
+    QTest::newRow("bmp") << "a.bmp" << QByteArray("bmp") << -1 << "camera";
+    QTest::newRow("jpeg") << "a.jpg" << QByteArray("jpeg") << SAVE_QUALITY << "plain";
+    QTest::newRow("jfif") << "a.JFIF" << QByteArray("jpeg") << SAVE_QUALITY << "broken";
+    QTest::newRow("webp") << "a.webp" << QByteArray("webp") << SAVE_QUALITY << "broken";
 }
 
 void TestEditingRules::quality_only_for_lossy_formats() {
     QFETCH(QString, name);
     QFETCH(QByteArray, format);
     QFETCH(int, quality);
+    QFETCH(QString, source);
     QTemporaryDir dir;
-    // A source without metadata changes nothing in what is written.
-    const QString plain = test::write_image(dir.path(), QStringLiteral("plain.png"));
+    QString from;
+    if (source == "plain") {
+        from = test::write_image(dir.path(), QStringLiteral("plain.png"));
+    } else if (source == "camera") {
+        from = test::write_camera_jpeg(dir.path(), QStringLiteral("camera.jpg"));
+    } else {
+        // An EXIF block whose first directory lies far past the end.
+        const QByteArray jpeg = bytes_of(test::write_image(dir.path(), QStringLiteral("b.jpg")));
+        const QByteArray exif =
+            QByteArray("Exif\0\0II*\0\0\xff\xff\xff\x05\0", 16) + QByteArray(60, '\xff');
+        QByteArray app1("\xff\xe1", 2);
+        app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff));
+        from = test::write_bytes(dir.path(), QStringLiteral("broken.jpg"),
+                                 jpeg.left(2) + app1 + exif + jpeg.mid(2));
+    }
     const QString path = dir.filePath(name);
     const QImage im = gradient(QSize(1600, 1200));
-    QVERIFY(write_image_file(im, path, plain));
+    QVERIFY(write_image_file(im, path, from));
     QCOMPARE(bytes_of(path), encoded(im, format, quality));
     // The reported case: a smooth 1600 x 1200 PNG came out as 5.8 MB.
     if (format == "png")

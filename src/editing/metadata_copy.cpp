@@ -4,6 +4,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <exception>
 #include <string>
 
 namespace glimra {
@@ -12,7 +13,6 @@ namespace {
 
 // Debian 12 has Exiv2 0.27; Windows builds get 0.28, which renamed these.
 #if EXIV2_TEST_VERSION(0, 28, 0)
-using ExivError = Exiv2::Error;
 using ExivImage = Exiv2::Image::UniquePtr;
 using ExivSize = size_t;
 const Exiv2::byte* buf_data(const Exiv2::DataBuf& b) {
@@ -22,7 +22,6 @@ size_t buf_size(const Exiv2::DataBuf& b) {
     return b.size();
 }
 #else
-using ExivError = Exiv2::AnyError;
 using ExivImage = Exiv2::Image::AutoPtr;
 using ExivSize = long;
 const Exiv2::byte* buf_data(const Exiv2::DataBuf& b) {
@@ -106,7 +105,8 @@ QByteArray colour_profile_of(const QString& source) {
             return {};
         const Exiv2::DataBuf* icc = from->iccProfile();
         return QByteArray(reinterpret_cast<const char*>(buf_data(*icc)), qsizetype(buf_size(*icc)));
-    } catch (const ExivError&) {
+    } catch (const std::exception&) {
+        // Exiv2 throws on metadata it cannot parse, and not only its own errors.
         return {};
     }
 }
@@ -154,7 +154,7 @@ bool write_with_metadata_of(const QString& source, const QByteArray& encoded, QS
         if (io.open() == 0)
             bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(io.mmap()),
                                             qsizetype(io.size()));
-    } catch (const ExivError&) {
+    } catch (const std::exception&) {
         // Metadata that Exiv2 cannot parse or place is left behind; the pixels
         // are what the user asked to save.
         bytes = encoded;
