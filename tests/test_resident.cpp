@@ -28,33 +28,6 @@ using glimra::test::TA;
 
 namespace {
 
-// Answers every message box that comes up while it lives with `button`, and notes
-// what it said and whether the main window was in view at that moment.
-class BoxAnswerer : public QObject {
-public:
-    BoxAnswerer(QMessageBox::StandardButton button, QWidget* window)
-        : _button(button)
-        , _window(window) {
-        _timer.setInterval(0);
-        connect(&_timer, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            texts << box->text();
-            window_in_view << (_window->isVisible() && !_window->isMinimized());
-            box->button(_button)->click();
-        });
-        _timer.start();
-    }
-    QStringList texts;
-    QList<bool> window_in_view;
-
-private:
-    QMessageBox::StandardButton _button;
-    QWidget* _window;
-    QTimer _timer;
-};
-
 // Runs `action` inside the application's event loop, as the program does, and
 // says whether it asked the application to quit. Outside a running loop
 // QApplication::quit does nothing at all; the request itself is kept from the
@@ -244,9 +217,10 @@ void TestResident::close() {
         edit_an_image();
     w->show();
 
-    BoxAnswerer answerer(answer ? QMessageBox::StandardButton(answer) : QMessageBox::Ok, w.get());
+    test::ModalAnswerer answerer(answer ? QMessageBox::StandardButton(answer) : QMessageBox::Ok);
+    answerer.watch(w.get());
     const bool quits = asks_to_quit([this] { w->close(); });
-    QCOMPARE(answerer.texts, answer ? QStringList{DISCARD_QUESTION} : QStringList());
+    QCOMPARE(answerer.box_texts(), answer ? QStringList{DISCARD_QUESTION} : QStringList());
     QCOMPARE(quits, outcome == "ended");
     QCOMPARE(w->isVisible(), outcome == "stays");
     QCOMPARE(TA::tray(*w)->isVisible(), outcome != "ended");
@@ -324,12 +298,13 @@ void TestResident::quit() {
     else if (start == "minimized")
         w->showMinimized();
 
-    BoxAnswerer answerer(answer ? QMessageBox::StandardButton(answer) : QMessageBox::Ok, w.get());
+    test::ModalAnswerer answerer(answer ? QMessageBox::StandardButton(answer) : QMessageBox::Ok);
+    answerer.watch(w.get());
     QAction* entry = menu_entry(TA::tray(*w)->contextMenu(), QStringLiteral("종료"));
     QCOMPARE(asks_to_quit([entry] { entry->trigger(); }), ends);
-    QCOMPARE(answerer.texts, answer ? QStringList{DISCARD_QUESTION} : QStringList());
+    QCOMPARE(answerer.box_texts(), answer ? QStringList{DISCARD_QUESTION} : QStringList());
     // The question is asked in view, never behind the tray or the task bar.
-    QCOMPARE(answerer.window_in_view, answer ? QList<bool>{true} : QList<bool>());
+    QCOMPARE(answerer.windows_in_view(), answer ? QList<bool>{true} : QList<bool>());
     QCOMPARE(TA::_quitting(*w), ends);
     QCOMPARE(TA::tray(*w)->isVisible(), !ends);
     if (!ends)
@@ -420,10 +395,11 @@ void TestResident::autostart_on_and_off() {
     QVERIFY(!TA::a_autostart(*w)->isChecked());
     QVERIFY(!QFile::exists(path));
 
-    BoxAnswerer answerer(QMessageBox::Ok, w.get());
+    test::ModalAnswerer answerer(QMessageBox::Ok);
+    answerer.watch(w.get());
     TA::tray(*w)->contextMenu()->actions()[4]->trigger();
     QVERIFY(TA::a_autostart(*w)->isChecked());
-    QVERIFY(answerer.texts.isEmpty());
+    QVERIFY(answerer.box_texts().isEmpty());
     const QString exe = QCoreApplication::applicationFilePath();
     QCOMPARE(read_file(path),
              QByteArray("[Desktop Entry]\nType=Application\nName=Tavrik Glimra\nExec=") +
@@ -440,12 +416,13 @@ void TestResident::autostart_failure_is_shown() {
     QDir(folder).removeRecursively();
     test::write_bytes(QFileInfo(folder).absolutePath(), QStringLiteral("autostart"), "in the way");
 
-    BoxAnswerer answerer(QMessageBox::Ok, w.get());
+    test::ModalAnswerer answerer(QMessageBox::Ok);
+    answerer.watch(w.get());
     TA::a_autostart(*w)->trigger();
-    QCOMPARE(answerer.texts.size(), 1);
+    QCOMPARE(answerer.box_texts().size(), 1);
     const QString prefix = QStringLiteral("자동 실행 설정을 바꾸지 못했습니다.\n");
-    QVERIFY2(answerer.texts[0].startsWith(prefix), qPrintable(answerer.texts[0]));
-    QVERIFY(answerer.texts[0].size() > prefix.size());
+    QVERIFY2(answerer.box_texts()[0].startsWith(prefix), qPrintable(answerer.box_texts()[0]));
+    QVERIFY(answerer.box_texts()[0].size() > prefix.size());
     QVERIFY(!TA::a_autostart(*w)->isChecked());
     QVERIFY(!autostart_enabled());
     QFile::remove(folder);

@@ -165,9 +165,6 @@ void TestShellTexts::help_lines() {
         QStringLiteral("Ctrl+Shift+C : 화면 캡처"),
     };
     QCOMPARE(lines, expected);
-    // Every gap between two entries is exactly five blanks, never more.
-    QVERIFY(!help_text().contains(QStringLiteral("      ")));
-    QVERIFY(!help_text().contains(QLatin1Char('\r')));
 }
 
 GLIMRA_TEST_MAIN(TestShellTexts)

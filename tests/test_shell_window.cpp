@@ -185,7 +185,6 @@ void TestShellWindow::toolbars_and_menu() {
         else
             QVERIFY2(main[i]->isSeparator(), qPrintable(QString::number(i)));
     }
-    QCOMPARE(TA::main_tb(*w)->objectName(), QStringLiteral("main"));
     QCOMPARE(TA::main_tb(*w)->windowTitle(), QStringLiteral("메인"));
     QVERIFY(!TA::main_tb(*w)->isMovable());
     QCOMPARE(TA::main_tb(*w)->iconSize(), QSize(26, 26));
@@ -214,11 +213,9 @@ void TestShellWindow::toolbars_and_menu() {
     }
     auto* hint = qobject_cast<QLabel*>(TA::edit_tb(*w)->widgetForAction(edit.last()));
     QVERIFY(hint);
-    QCOMPARE(hint->objectName(), QStringLiteral("hint"));
     QCOMPARE(
         hint->text(),
         QStringLiteral("  마우스로 드래그해서 영역을 선택한 뒤 자르기/모자이크/흐리게를 누르세요"));
-    QCOMPARE(TA::edit_tb(*w)->objectName(), QStringLiteral("edit"));
     QCOMPARE(TA::edit_tb(*w)->windowTitle(), QStringLiteral("편집"));
     QVERIFY(!TA::edit_tb(*w)->isMovable());
     QCOMPARE(TA::edit_tb(*w)->iconSize(), QSize(22, 22));
@@ -226,6 +223,13 @@ void TestShellWindow::toolbars_and_menu() {
     QCOMPARE(w->toolBarArea(TA::edit_tb(*w)), Qt::TopToolBarArea);
     QVERIFY(w->toolBarBreak(TA::edit_tb(*w)));
     QVERIFY(TA::edit_tb(*w)->isHidden());
+    // The style sheet reaches both bars: a rule over the main one, a tint on
+    // the edit one, seen past the hint at the right end.
+    const QImage main_look = TA::main_tb(*w)->grab().toImage();
+    QCOMPARE(main_look.pixelColor(main_look.width() - 3, 0), QColor(QStringLiteral("#d0d0d0")));
+    const QImage edit_look = TA::edit_tb(*w)->grab().toImage();
+    QCOMPARE(edit_look.pixelColor(edit_look.width() - 3, edit_look.height() / 2),
+             QColor(QStringLiteral("#eef0fb")));
 
     // The more menu: 13 entries and 4 separators, the plain ones owned by the menu.
     QStringList entries;

@@ -63,8 +63,13 @@ ModalAnswerer::ModalAnswerer(QMessageBox::StandardButton button, const QString& 
 void ModalAnswerer::poll() {
     QWidget* w = QApplication::activeModalWidget();
     if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-        Box seen{box->windowTitle(),       box->text(), box->icon(), box->textFormat(),
-                 box->iconPixmap().size(), {}};
+        Box seen{box->windowTitle(),
+                 box->text(),
+                 box->icon(),
+                 box->textFormat(),
+                 box->iconPixmap().size(),
+                 {},
+                 _window && _window->isVisible() && !_window->isMinimized()};
         for (QAbstractButton* b : box->buttons())
             seen.buttons << box->standardButton(b);
         boxes << seen;
@@ -111,6 +116,13 @@ QStringList ModalAnswerer::dialog_starts() const {
     QStringList out;
     for (const Dialog& d : dialogs)
         out << d.start;
+    return out;
+}
+
+QList<bool> ModalAnswerer::windows_in_view() const {
+    QList<bool> out;
+    for (const Box& b : boxes)
+        out << b.window_in_view;
     return out;
 }
 

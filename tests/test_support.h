@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
@@ -175,6 +176,8 @@ public:
         Qt::TextFormat format = Qt::AutoText;
         QSize icon_size;
         QList<QMessageBox::StandardButton> buttons;
+        // Whether the watched window was shown and not minimized meanwhile.
+        bool window_in_view = false;
     };
     struct Dialog {
         // `start` is the file or folder the dialog offered first.
@@ -184,6 +187,8 @@ public:
 
     explicit ModalAnswerer(QMessageBox::StandardButton button = QMessageBox::Ok,
                            const QString& file = {});
+    // Notes for every box whether this window was in view when it came up.
+    void watch(QWidget* window) { _window = window; }
 
     QList<Box> boxes;
     QList<Dialog> dialogs;
@@ -191,10 +196,12 @@ public:
     QStringList box_texts() const;
     QStringList dialog_titles() const;
     QStringList dialog_starts() const;
+    QList<bool> windows_in_view() const;
 
 private:
     void poll();
 
+    QPointer<QWidget> _window;
     QMessageBox::StandardButton _button;
     QString _file;
     QTimer _timer;

@@ -298,7 +298,6 @@ void TestViewing::corrupt_file_reports_and_moves_on() {
     QCOMPARE(TA::index(*w), 1);
     QVERIFY(TA::image(*w).isNull());
     QVERIFY(!TA::view(*w)->has_image());
-    QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("열 수 없음: ")));
     QImageReader reader(bad);
     reader.read();
     QCOMPARE(w->statusBar()->currentMessage(),
