@@ -2,9 +2,11 @@
 #include "../tests/test_support.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "viewer/display_color.h"
 #include "viewer/image_list.h"
 
 #include <QApplication>
+#include <QColorSpace>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
@@ -51,29 +53,39 @@ void BM_SortPlainCompare(benchmark::State& state) {
     }
 }
 
-QString& photo_path() {
+// A photo-like 24 MP JPEG: smooth gradients with some texture, so the file is of
+// realistic size rather than a near-empty flat one; with a colour profile when
+// `space` is valid.
+QString make_photo(const QString& name, const QColorSpace& space) {
     static QTemporaryDir dir;
-    static QString path = [] {
-        // A photo-like picture: smooth gradients with some texture, so the JPEG
-        // is of realistic size rather than a near-empty flat file.
-        QImage img(6000, 4000, QImage::Format_RGB32);
-        QPainter p(&img);
-        QLinearGradient g(0, 0, 6000, 4000);
-        g.setColorAt(0, QColor(30, 90, 160));
-        g.setColorAt(1, QColor(220, 170, 60));
-        p.fillRect(img.rect(), g);
-        auto* rng = QRandomGenerator::global();
-        for (int i = 0; i < 4000; ++i) {
-            p.setBrush(QColor::fromRgb(rng->generate()));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(QPointF(rng->bounded(6000), rng->bounded(4000)), 4 + rng->bounded(60),
-                          4 + rng->bounded(60));
-        }
-        p.end();
-        const QString out = dir.filePath(QStringLiteral("photo.jpg"));
-        img.save(out, "JPEG", 90);
-        return out;
-    }();
+    QImage img(6000, 4000, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 6000, 4000);
+    g.setColorAt(0, QColor(30, 90, 160));
+    g.setColorAt(1, QColor(220, 170, 60));
+    p.fillRect(img.rect(), g);
+    auto* rng = QRandomGenerator::global();
+    for (int i = 0; i < 4000; ++i) {
+        p.setBrush(QColor::fromRgb(rng->generate()));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(rng->bounded(6000), rng->bounded(4000)), 4 + rng->bounded(60),
+                      4 + rng->bounded(60));
+    }
+    p.end();
+    img.setColorSpace(space);
+    const QString out = dir.filePath(name);
+    img.save(out, "JPEG", 90);
+    return out;
+}
+
+const QString& photo_path() {
+    static const QString path = make_photo(QStringLiteral("photo.jpg"), QColorSpace());
+    return path;
+}
+
+const QString& profiled_photo_path() {
+    static const QString path =
+        make_photo(QStringLiteral("adobe.jpg"), QColorSpace(QColorSpace::AdobeRgb));
     return path;
 }
 
@@ -96,9 +108,52 @@ void BM_BareReaderRead(benchmark::State& state) {
     }
 }
 
+// The load of a photo with a profile, conversion for the screen included; the
+// conversion alone beside the bare decode of that photo.
+void BM_LoadIndexWithProfile(benchmark::State& state) {
+    MainWindow w;
+    w.open_path(profiled_photo_path());
+    for (auto _ : state) {
+        w.load_index(0, true);
+        benchmark::DoNotOptimize(TA::image(w).constBits());
+    }
+}
+
+void BM_ReadWithProfile(benchmark::State& state) {
+    const QString path = profiled_photo_path();
+    for (auto _ : state) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        QImage img = reader.read();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+void BM_ToDisplay(benchmark::State& state) {
+    const QImage img(profiled_photo_path());
+    if (!img.colorSpace().isValid())
+        state.SkipWithError("the photo lost its profile");
+    for (auto _ : state) {
+        QImage shown = to_display(img);
+        benchmark::DoNotOptimize(shown.constBits());
+    }
+}
+
+void BM_QtColorConversion(benchmark::State& state) {
+    const QImage img(profiled_photo_path());
+    for (auto _ : state) {
+        QImage shown = img.convertedToColorSpace(QColorSpace::SRgb);
+        benchmark::DoNotOptimize(shown.constBits());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_SortNatural)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortPlainCompare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_BareReaderRead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_LoadIndexWithProfile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ReadWithProfile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ToDisplay)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_QtColorConversion)->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void thumbnail_covers_data();
     void thumbnail_covers();
     void nclx_names_color_space();
+    void embedded_profile_kept();
     void damaged_files_fail_cleanly();
     void absurd_dimensions_refused_by_limit();
     void viewer_and_browser_read_them();
@@ -155,6 +156,16 @@ void TestHeif::nclx_names_color_space() {
     // PQ and HLG need tone mapping this viewer does not do.
     QVERIFY(!nclx_color_space(9, 16).isValid());
     QVERIFY(!nclx_color_space(22, 13).isValid());
+}
+
+void TestHeif::embedded_profile_kept() {
+    QImage pro = halves(QSize(64, 48));
+    pro.setColorSpace(QColorSpace::ProPhotoRgb);
+    const QImage img(encode(dir.path(), "pro.heic", pro));
+    QCOMPARE(img.colorSpace(), QColorSpace(QColorSpace::ProPhotoRgb));
+    // Coded colour descriptions name the space instead: plain sRGB from heif-enc.
+    const QImage plain(encode(dir.path(), "plain.avif", halves(QSize(64, 48))));
+    QCOMPARE(plain.colorSpace(), QColorSpace(QColorSpace::SRgb));
 }
 
 void TestHeif::damaged_files_fail_cleanly() {

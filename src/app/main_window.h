@@ -186,6 +186,8 @@ private:
     void _on_movie_frame(int frame);
     // The failure branch of load_index: empty canvas, index kept, status message.
     void _show_unreadable(const QString& error);
+    // What the canvas shows of an image: converted into the display's colour space.
+    QPixmap _display_pixmap(const QImage& image) const;
 
     std::optional<QRect> _selection_or_warn();
     void _ensure_static();

@@ -6,6 +6,7 @@
 #include "browser/listing.h"
 #include "browser/preview_label.h"
 #include "browser/thumbnails.h"
+#include "viewer/display_color.h"
 #include "viewer/paths.h"
 
 #include <QDir>
@@ -340,7 +341,8 @@ void Browser::_load_some() {
         const QString picture = kind_of(card) == QLatin1String(KIND_IMG) ? path : first_image(path);
         if (picture.isEmpty())
             continue;
-        const QPixmap pm = read_thumb(picture, THUMB_MAX, grid->devicePixelRatioF());
+        const QPixmap pm =
+            read_thumb(picture, THUMB_MAX, grid->devicePixelRatioF(), display_color_space(this));
         if (!pm.isNull())
             card->setData(THUMB_ROLE, pm);
     }
@@ -349,7 +351,7 @@ void Browser::_load_some() {
 void Browser::_update_preview(QListWidgetItem* current, QListWidgetItem*) {
     if (current && kind_of(current) == QLatin1String(KIND_IMG))
         preview->set_source(read_thumb(current->data(PATH_ROLE).toString(), PREVIEW_MAX,
-                                       preview->devicePixelRatioF()));
+                                       preview->devicePixelRatioF(), display_color_space(this)));
     else
         preview->set_source(QPixmap());
     emit_status();

@@ -1,5 +1,6 @@
 #include "browser/thumbnails.h"
 
+#include "viewer/display_color.h"
 #include "viewer/image_list.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ QSize thumb_read_size(QSize header, int size) {
     return header;
 }
 
-QPixmap read_thumb(const QString& path, int size, qreal dpr) {
+QPixmap read_thumb(const QString& path, int size, qreal dpr, const QColorSpace& display) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize header = reader.size();
@@ -29,7 +30,7 @@ QPixmap read_thumb(const QString& path, int size, qreal dpr) {
     const QImage image = reader.read();
     if (image.isNull())
         return {};
-    QPixmap pm = QPixmap::fromImage(image);
+    QPixmap pm = QPixmap::fromImage(to_display(image, display));
     // The logical size stays what a plain screen gets; only the pixel count grows.
     const QSize logical = thumb_read_size(pm.size(), size);
     if (logical.width() > 0 && logical != pm.size())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColorSpace>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -17,8 +18,10 @@ QSize thumb_read_size(QSize header, int size);
 
 // The picture with its stored orientation applied, at most size logical pixels on
 // its longer side, decoded at up to dpr times that so it stays sharp on a
-// high-density screen; a null pixmap when nothing could be decoded.
-QPixmap read_thumb(const QString& path, int size = THUMB_MAX, qreal dpr = 1.0);
+// high-density screen, and converted into the display's colour space; a null
+// pixmap when nothing could be decoded.
+QPixmap read_thumb(const QString& path, int size = THUMB_MAX, qreal dpr = 1.0,
+                   const QColorSpace& display = QColorSpace::SRgb);
 
 // The image that stands for a folder: the first in natural order among its
 // first limit + 1 entries; empty when there is none or the folder cannot be read.

@@ -60,7 +60,7 @@ void MainWindow::_push(const QImage& new_image, bool keep_view) {
 }
 
 void MainWindow::_show_history(bool keep_view) {
-    view->set_pixmap(QPixmap::fromImage(_history.image()), keep_view);
+    view->set_pixmap(_display_pixmap(_history.image()), keep_view);
     _update_ui();
 }
 

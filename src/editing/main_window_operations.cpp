@@ -3,6 +3,8 @@
 
 #include "editing/image_edits.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 
 namespace glimra {
@@ -11,7 +13,10 @@ void MainWindow::transform_image(const QTransform& t) {
     if (!_history.has_image())
         return;
     _ensure_static();
-    _push(_history.image().transformed(t, Qt::SmoothTransformation), false);
+    QImage turned = _history.image().transformed(t, Qt::SmoothTransformation);
+    // Qt's quarter-turn path forgets the colour space; the saved file must keep it.
+    turned.setColorSpace(_history.image().colorSpace());
+    _push(turned, false);
 }
 
 void MainWindow::grayscale() {

@@ -3,6 +3,7 @@
 
 #include "app/settings.h"
 #include "integration/platform.h"
+#include "viewer/display_color.h"
 #include "viewer/image_list.h"
 #include "viewer/image_view.h"
 #include "viewer/paths.h"
@@ -129,7 +130,7 @@ void MainWindow::load_index(int i, bool force) {
         connect(movie, &QMovie::frameChanged, this, &MainWindow::_on_movie_frame);
         movie->jumpToFrame(0);
         _history.load(movie->currentImage());
-        view->set_pixmap(movie->currentPixmap());
+        view->set_pixmap(_display_pixmap(movie->currentImage()));
         movie->start();
     } else {
         const QImage decoded = reader.read();
@@ -138,7 +139,7 @@ void MainWindow::load_index(int i, bool force) {
             return;
         }
         _history.load(decoded);
-        view->set_pixmap(QPixmap::fromImage(decoded));
+        view->set_pixmap(_display_pixmap(decoded));
     }
     _update_ui();
 }
@@ -172,7 +173,11 @@ void MainWindow::_on_movie_frame(int frame) {
     if (!movie)
         return;
     _history.show_frame(movie->currentImage());
-    view->update_frame(movie->currentPixmap());
+    view->update_frame(_display_pixmap(movie->currentImage()));
+}
+
+QPixmap MainWindow::_display_pixmap(const QImage& image) const {
+    return QPixmap::fromImage(to_display(image, display_color_space(view)));
 }
 
 } // namespace glimra

@@ -1,0 +1,209 @@
+#include "viewer/display_color.h"
+
+#include <QColorTransform>
+#include <QMutex>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+namespace glimra {
+
+QColorSpace display_color_space(const QWidget* widget) {
+    if (widget)
+        if (const QWidget* top = widget->window(); top && top->windowHandle())
+            if (const QColorSpace cs = top->windowHandle()->format().colorSpace(); cs.isValid())
+                return cs;
+    return QColorSpace::SRgb;
+}
+
+namespace {
+
+// The profiles photos carry are a curve per channel and a 3 x 3 matrix. Qt's own
+// per-pixel path costs about as much as decoding the JPEG, so the curves and the
+// matrix are read off Qt's transform once, folded into integer tables, and
+// applied on all cores; a profile the tables do not reproduce goes to Qt's path.
+constexpr int ENC_SIZE = 1 << 14; // steps of linear light in the encoding table
+
+struct FastTransform {
+    // part[row * 3 + col][v]: the share of input channel col, at value v, in the
+    // linear light of output channel row, in steps of the encoding table.
+    std::array<std::array<qint32, 256>, 9> part{};
+    std::array<std::array<quint8, ENC_SIZE>, 3> enc{};
+};
+
+// Byte positions of red, green, blue and alpha in a pixel of four bytes.
+using Offsets = std::array<int, 4>;
+
+// Everything the loop reads lives in locals: the output bytes could otherwise
+// alias the tables and force the compiler to reload them for every pixel.
+void map_row(const FastTransform& t, const uchar* src, uchar* dst, int w, Offsets at) {
+    const qint32 *rr = t.part[0].data(), *rg = t.part[1].data(), *rb = t.part[2].data();
+    const qint32 *gr = t.part[3].data(), *gg = t.part[4].data(), *gb = t.part[5].data();
+    const qint32 *br = t.part[6].data(), *bg = t.part[7].data(), *bb = t.part[8].data();
+    const quint8 *er = t.enc[0].data(), *eg = t.enc[1].data(), *eb = t.enc[2].data();
+    const int ri = at[0], gi = at[1], bi = at[2], ai = at[3];
+    const auto index = [](qint32 v) { return size_t(std::clamp(v, 0, ENC_SIZE - 1)); };
+    for (int x = 0; x < w; ++x, src += 4, dst += 4) {
+        const uchar r = src[ri], g = src[gi], b = src[bi], a = src[ai];
+        const uchar out_r = er[index(rr[r] + rg[g] + rb[b])];
+        const uchar out_g = eg[index(gr[r] + gg[g] + gb[b])];
+        const uchar out_b = eb[index(br[r] + bg[g] + bb[b])];
+        dst[ri] = out_r;
+        dst[gi] = out_g;
+        dst[bi] = out_b;
+        dst[ai] = a;
+    }
+}
+
+double channel_of(const QColor& c, int i) {
+    return i == 0 ? c.redF() : (i == 1 ? c.greenF() : c.blueF());
+}
+
+QColor rgb(double r, double g, double b) {
+    return QColor::fromRgbF(float(r), float(g), float(b));
+}
+
+std::optional<FastTransform> build_fast(const QColorSpace& from, const QColorSpace& to) {
+    const QColorSpace from_lin = from.withTransferFunction(QColorSpace::TransferFunction::Linear);
+    const QColorSpace to_lin = to.withTransferFunction(QColorSpace::TransferFunction::Linear);
+    if (!from_lin.isValid() || !to_lin.isValid())
+        return std::nullopt;
+    const QColorTransform decode = from.transformationToColorSpace(from_lin);
+    const QColorTransform matrix = from_lin.transformationToColorSpace(to_lin);
+    const QColorTransform encode = to_lin.transformationToColorSpace(to);
+
+    std::array<std::array<double, 256>, 3> lin{};
+    for (int i = 0; i < 3; ++i)
+        for (int v = 0; v < 256; ++v) {
+            const double x = v / 255.0;
+            const QColor probe = rgb(i == 0 ? x : 0, i == 1 ? x : 0, i == 2 ? x : 0);
+            lin[size_t(i)][size_t(v)] = channel_of(decode.map(probe), i);
+        }
+    // Qt clamps what it maps, so each column is read as a small step away from
+    // mid grey, which every matrix keeps inside the range.
+    std::array<double, 9> m{};
+    const QColor grey = matrix.map(rgb(0.5, 0.5, 0.5));
+    constexpr double step = 0.125;
+    for (int col = 0; col < 3; ++col) {
+        const QColor moved = matrix.map(
+            rgb(0.5 + (col == 0) * step, 0.5 + (col == 1) * step, 0.5 + (col == 2) * step));
+        for (int row = 0; row < 3; ++row)
+            m[size_t(row * 3 + col)] = (channel_of(moved, row) - channel_of(grey, row)) / step;
+    }
+    FastTransform t;
+    for (size_t k = 0; k < 9; ++k)
+        for (size_t v = 0; v < 256; ++v)
+            t.part[k][v] = qint32(std::lround(m[k] * lin[k % 3][v] * (ENC_SIZE - 1)));
+    for (int v = 0; v < ENC_SIZE; ++v) {
+        const double x = double(v) / (ENC_SIZE - 1);
+        const QColor e = encode.map(rgb(x, x, x));
+        for (int i = 0; i < 3; ++i)
+            t.enc[size_t(i)][size_t(v)] = quint8(std::lround(channel_of(e, i) * 255));
+    }
+
+    // Trust the tables only where they agree with Qt's own transform.
+    const QColorTransform full = from.transformationToColorSpace(to);
+    for (int r = 0; r < 256; r += 17)
+        for (int g = 0; g < 256; g += 17)
+            for (int b = 0; b < 256; b += 17) {
+                const std::array<uchar, 4> in{uchar(r), uchar(g), uchar(b), 255};
+                std::array<uchar, 4> out{};
+                map_row(t, in.data(), out.data(), 1, {0, 1, 2, 3});
+                const QRgb want = full.map(qRgb(r, g, b));
+                if (std::abs(out[0] - qRed(want)) > 1 || std::abs(out[1] - qGreen(want)) > 1 ||
+                    std::abs(out[2] - qBlue(want)) > 1)
+                    return std::nullopt;
+            }
+    return t;
+}
+
+std::optional<Offsets> channel_offsets(QImage::Format f) {
+    switch (f) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        // 0xAARRGGBB in a native word.
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            return Offsets{2, 1, 0, 3};
+        else
+            return Offsets{1, 2, 3, 0};
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+        return Offsets{0, 1, 2, 3};
+    default:
+        return std::nullopt;
+    }
+}
+
+void apply_fast(const FastTransform& t, const QImage& in, QImage& out, Offsets at) {
+    const int h = in.height(), w = in.width();
+    // Taken once here: the non-const accessors detach, which must not run on many threads.
+    const uchar* src = in.constBits();
+    uchar* dst = out.bits();
+    const qsizetype src_bpl = in.bytesPerLine(), dst_bpl = out.bytesPerLine();
+    const int parts = std::clamp(QThread::idealThreadCount(), 1, std::max(1, h / 64));
+    std::vector<int> strips(static_cast<size_t>(parts));
+    std::iota(strips.begin(), strips.end(), 0);
+    QtConcurrent::blockingMap(strips, [&](int s) {
+        for (int y = h * s / parts, end = h * (s + 1) / parts; y < end; ++y)
+            map_row(t, src + y * src_bpl, dst + y * dst_bpl, w, at);
+    });
+}
+
+// Building and checking the tables costs a few milliseconds: worth it for a
+// photo, not for a thumbnail, and kept for the next picture of the same camera.
+constexpr qsizetype FAST_MIN_PIXELS = 1 << 20;
+
+std::shared_ptr<const FastTransform> cached_fast(const QColorSpace& from, const QColorSpace& to) {
+    struct Entry {
+        QColorSpace from, to;
+        std::shared_ptr<const FastTransform> fast; // null: Qt's path for this pair
+    };
+    static QMutex mutex;
+    static std::vector<Entry> cache;
+    QMutexLocker lock(&mutex);
+    for (const Entry& e : cache)
+        if (e.from == from && e.to == to)
+            return e.fast;
+    std::optional<FastTransform> built = build_fast(from, to);
+    auto fast = built ? std::make_shared<const FastTransform>(*built) : nullptr;
+    if (cache.size() >= 4)
+        cache.erase(cache.begin());
+    cache.push_back({from, to, fast});
+    return fast;
+}
+
+} // namespace
+
+bool table_conversion_available(const QColorSpace& from, const QColorSpace& to) {
+    return from.isValid() && to.isValid() && cached_fast(from, to) != nullptr;
+}
+
+QImage to_display(const QImage& image, const QColorSpace& target) {
+    const QColorSpace from = image.colorSpace();
+    if (image.isNull() || !from.isValid() || !target.isValid() || from == target)
+        return image;
+    const auto at = channel_offsets(image.format());
+    const qsizetype pixels = qsizetype(image.width()) * image.height();
+    const std::shared_ptr<const FastTransform> fast =
+        at && pixels >= FAST_MIN_PIXELS ? cached_fast(from, target) : nullptr;
+    if (!fast)
+        return image.convertedToColorSpace(target);
+    QImage out(image.size(), image.format());
+    if (out.isNull())
+        return image;
+    apply_fast(*fast, image, out, *at);
+    out.setColorSpace(target);
+    out.setDevicePixelRatio(image.devicePixelRatio());
+    return out;
+}
+
+} // namespace glimra
