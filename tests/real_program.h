@@ -2,6 +2,7 @@
 
 // For the end-to-end tests only: they are built with GLIMRA_BINARY.
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -17,11 +18,15 @@ namespace glimra::test {
 // launch reaches the first one's instance socket and no other.
 class RealProgram {
 public:
-    // `home` must exist; the settings folder (config/) and the temporary folder
-    // (tmp/) are made inside it.
+    // `home` must exist; the settings folder (config/), the temporary folder
+    // (tmp/) and the runtime folder that holds the instance socket (runtime/,
+    // private as the desktop makes it) are made inside it.
     explicit RealProgram(const QString& home) : _home(home) {
         QDir(home).mkpath(QStringLiteral("config"));
         QDir(home).mkpath(QStringLiteral("tmp"));
+        QDir(home).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(home + QStringLiteral("/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     ~RealProgram() { stop(); }
     RealProgram(const RealProgram&) = delete;
@@ -37,6 +42,7 @@ public:
         env.insert(QStringLiteral("HOME"), _home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), _home + QStringLiteral("/config"));
         env.insert(QStringLiteral("TMPDIR"), _home + QStringLiteral("/tmp"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _home + QStringLiteral("/runtime"));
         return env;
     }
 
