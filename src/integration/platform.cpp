@@ -263,7 +263,7 @@ bool sync_to_disk(QFile& file) {
         return false;
 #ifdef Q_OS_WIN
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle()));
-    return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle);
+    return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle) != FALSE;
 #else
     return ::fsync(file.handle()) == 0;
 #endif
@@ -274,7 +274,7 @@ bool replace_file(const QString& from, const QString& to) {
     const QString src = QDir::toNativeSeparators(from), dst = QDir::toNativeSeparators(to);
     return ::MoveFileExW(reinterpret_cast<LPCWSTR>(src.utf16()),
                          reinterpret_cast<LPCWSTR>(dst.utf16()),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 #else
     // rename() replaces atomically: readers see the old file or the new one.
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
