@@ -156,6 +156,7 @@ void TestEditing::edit_mode_needs_an_image() {
     QVERIFY(!TA::edit_tb(*w)->isVisible());
 
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png")));
+    QVERIFY(TA::settle(*w));
     TA::a_edit(*w)->trigger();
     QVERIFY(TA::a_edit(*w)->isChecked());
     QVERIFY(TA::view(*w)->edit_mode());
@@ -164,6 +165,7 @@ void TestEditing::edit_mode_needs_an_image() {
 
 void TestEditing::three_edits_three_undos() {
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png")));
+    QVERIFY(TA::settle(*w));
     const QImage loaded = TA::image(*w);
     QVERIFY(!loaded.isNull());
     QVERIFY(!TA::a_undo(*w)->isEnabled());
@@ -206,6 +208,7 @@ void TestEditing::three_edits_three_undos() {
 void TestEditing::trimmed_undo_stays_modified() {
     const QString path = write_gradient(dir->path(), QStringLiteral("a.png"));
     w->open_path(path);
+    QVERIFY(TA::settle(*w));
     TA::_history(*w).set_budget(TA::image(*w).sizeInBytes());
     for (int i = 0; i < 3; ++i)
         w->transform_image(QTransform().rotate(90));
@@ -227,6 +230,7 @@ void TestEditing::trimmed_undo_stays_modified() {
 
 void TestEditing::rotate_back_gives_same_pixels() {
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png"), QSize(80, 60)));
+    QVERIFY(TA::settle(*w));
     const QImage loaded = TA::image(*w);
     TA::a_rotl(*w)->trigger();
     QCOMPARE(TA::image(*w).size(), QSize(60, 80));
@@ -253,6 +257,7 @@ void TestEditing::keep_view() {
     QFETCH(QString, op);
     QFETCH(bool, keeps);
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png"), QSize(400, 300)));
+    QVERIFY(TA::settle(*w));
     w->toggle_edit(true);
     TA::view(*w)->zoom(2.0);
     QVERIFY(!TA::view(*w)->fit_mode());
@@ -306,6 +311,7 @@ void TestEditing::small_selection_refused() {
     QFETCH(QString, op);
     QFETCH(QRect, selection);
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png")));
+    QVERIFY(TA::settle(*w));
     const QImage loaded = TA::image(*w);
     w->toggle_list(true);
     QCOMPARE(TA::stack(*w)->currentIndex(), 1);
@@ -332,6 +338,7 @@ void TestEditing::grey_image_becomes_32_bits() {
     const QString path = QDir(dir->path()).absoluteFilePath(QStringLiteral("grey.png"));
     QVERIFY(gradient(QSize(80, 60)).convertToFormat(QImage::Format_Grayscale8).save(path));
     w->open_path(path);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::lbl_dims(*w)->text(), QStringLiteral("80 x 60 x 8"));
     w->toggle_edit(true);
     select(*w, QRect(10, 10, 40, 30));
@@ -352,9 +359,11 @@ void TestEditing::region_operation_stops_animation() {
     const QString gif = QDir(dir->path()).absoluteFilePath(QStringLiteral("anim.gif"));
     QVERIFY(QFile::copy(QStringLiteral(GLIMRA_TEST_DATA "/edit_three_frames.gif"), gif));
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png")));
+    QVERIFY(TA::settle(*w));
     w->toggle_edit(true);
     // Loading another file keeps edit mode, and an animated file then plays.
     w->open_path(gif);
+    QVERIFY(TA::settle(*w));
     QVERIFY(TA::view(*w)->edit_mode());
     QVERIFY(TA::movie(*w));
     QTRY_VERIFY(TA::movie(*w)->currentFrameNumber() > 0);
@@ -371,6 +380,7 @@ void TestEditing::region_operation_stops_animation() {
 
 void TestEditing::null_result_pushes_nothing() {
     w->open_path(write_gradient(dir->path(), QStringLiteral("a.png")));
+    QVERIFY(TA::settle(*w));
     const QImage loaded = TA::image(*w);
     TA::_push(*w, QImage(), true);
     QCOMPARE(TA::image(*w), loaded);
@@ -397,6 +407,7 @@ void TestEditing::save_in_place() {
     const QString path = test::write_image(dir->path(), name, QSize(40, 30), QColor(220, 40, 40),
                                            format.isEmpty() ? nullptr : format.constData());
     w->open_path(path);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(w->current_path(), path);
     w->grayscale();
     QVERIFY(TA::modified(*w));
@@ -436,6 +447,7 @@ void TestEditing::gif_goes_to_save_as() {
     QVERIFY(QFile::copy(QStringLiteral(GLIMRA_TEST_DATA "/edit_three_frames.gif"), gif));
     const QByteArray before = bytes_of(gif);
     w->open_path(gif);
+    QVERIFY(TA::settle(*w));
     w->grayscale();
 
     // Prefilled with the suffix of the selected PNG filter, accepting the name
@@ -472,6 +484,7 @@ void TestEditing::several_frames_go_to_save_as() {
     QVERIFY(!path.isEmpty());
     const QByteArray before = bytes_of(path);
     w->open_path(path);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(w->current_path(), path);
     w->grayscale();
 
@@ -503,6 +516,7 @@ void TestEditing::edited_photo_keeps_profile_and_metadata() {
         QVERIFY(im.save(path));
     }
     w->open_path(path);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::image(*w).size(), QSize(30, 40));
     // Turning the image is the edit that used to drop the profile.
     w->transform_image(QTransform().rotate(90));
@@ -545,6 +559,7 @@ void TestEditing::failed_in_place_write_keeps_original() {
     const QByteArray before = bytes_of(path);
     QVERIFY(before.size() > 8192);
     w->open_path(path);
+    QVERIFY(TA::settle(*w));
     w->transform_image(QTransform::fromScale(-1, 1));
     const QImage edited = TA::image(*w);
     qint64 cap = 8192;
@@ -582,6 +597,7 @@ void TestEditing::failed_in_place_write_keeps_original() {
 void TestEditing::unwritable_suffix_fails() {
     const QString path = write_gradient(dir->path(), QStringLiteral("a.png"));
     w->open_path(path);
+    QVERIFY(TA::settle(*w));
     w->grayscale();
     const QString target = normalize_path(QDir(dir->path()).absoluteFilePath("a.xyz"));
 
@@ -602,11 +618,13 @@ void TestEditing::save_as_opens_other_folder() {
     write_gradient(other, QStringLiteral("z10.png"));
     write_gradient(other, QStringLiteral("z9.png"));
     w->open_path(a);
+    QVERIFY(TA::settle(*w));
     w->grayscale();
     const QString target = normalize_path(QDir(other).absoluteFilePath(QStringLiteral("new.png")));
 
     ModalAnswerer answerer(QMessageBox::Ok, target);
     QVERIFY(w->save_as());
+    QVERIFY(TA::settle(*w));
     QVERIFY(answerer.box_texts().isEmpty());
     QVERIFY(paths_equal_folded(TA::folder(*w), other));
     QStringList names;
@@ -641,6 +659,7 @@ void TestEditing::confirm_discard() {
     const QString path = write_gradient(dir->path(), QStringLiteral("a.png"));
     const QByteArray before = bytes_of(path);
     w->open_path(path);
+    QVERIFY(TA::settle(*w));
 
     ModalAnswerer answerer{QMessageBox::StandardButton(button)};
     QVERIFY(w->confirm_discard());
@@ -660,10 +679,12 @@ void TestEditing::open_path_asks_first() {
     const QString a = write_gradient(dir->path(), QStringLiteral("a.png"));
     const QString b = write_gradient(dir->path(), QStringLiteral("b.png"));
     w->open_path(a);
+    QVERIFY(TA::settle(*w));
     w->grayscale();
     {
         ModalAnswerer answerer(QMessageBox::Cancel);
         w->open_path(b);
+        QVERIFY(TA::settle(*w));
         QCOMPARE(answerer.box_titles().size(), 1);
     }
     QCOMPARE(w->current_path(), a);
@@ -671,12 +692,14 @@ void TestEditing::open_path_asks_first() {
     {
         ModalAnswerer answerer(QMessageBox::Cancel);
         w->step(1);
+        QVERIFY(TA::settle(*w));
         QCOMPARE(answerer.box_titles().size(), 1);
     }
     QCOMPARE(w->current_path(), a);
     {
         ModalAnswerer answerer(QMessageBox::Save);
         w->open_path(b);
+        QVERIFY(TA::settle(*w));
         QCOMPARE(answerer.box_titles().size(), 1);
     }
     QCOMPARE(w->current_path(), b);
@@ -700,11 +723,13 @@ void TestEditing::question_save_goes_through_save_as() {
     const QString target =
         normalize_path(QDir(dir->filePath(QStringLiteral("other"))).absoluteFilePath("new.png"));
     w->open_path(gif);
+    QVERIFY(TA::settle(*w));
     w->grayscale();
 
     {
         ModalAnswerer answerer(QMessageBox::Save, chosen ? target : QString());
         w->open_path(b);
+        QVERIFY(TA::settle(*w));
         QCOMPARE(answerer.box_texts(), QStringList{QStringLiteral("변경 내용을 저장할까요?")});
         QCOMPARE(answerer.dialog_titles(), QStringList{QStringLiteral("다른 이름으로 저장")});
     }
@@ -734,10 +759,12 @@ void TestEditing::question_save_as_ends_the_step() {
     write_gradient(other, QStringLiteral("x2.png"));
     const QString target = normalize_path(QDir(other).absoluteFilePath(QStringLiteral("new.png")));
     w->open_path(gif);
+    QVERIFY(TA::settle(*w));
     w->grayscale();
     {
         ModalAnswerer answerer(QMessageBox::Save, target);
         w->step(1);
+        QVERIFY(TA::settle(*w));
         QCOMPARE(answerer.dialog_titles(), QStringList{QStringLiteral("다른 이름으로 저장")});
     }
     // The step was meant for the old folder's list; the written file stays shown
@@ -750,6 +777,7 @@ void TestEditing::slideshow_waits_for_the_question() {
     for (const char* n : {"a.png", "b.png", "c.png"})
         write_gradient(dir->path(), QString::fromLatin1(n));
     w->open_path(QDir(dir->path()).absoluteFilePath(QStringLiteral("a.png")));
+    QVERIFY(TA::settle(*w));
     w->grayscale();
     TA::slide_timer(*w)->setInterval(1);
     TA::slide_timer(*w)->start();

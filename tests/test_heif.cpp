@@ -224,11 +224,13 @@ void TestHeif::viewer_and_browser_read_them() {
 
     MainWindow w;
     w.open_path(heic);
+    QVERIFY(TA::settle(w));
     QCOMPARE(TA::files(w).size(), 3);
     QCOMPARE(w.current_path(), heic);
     QCOMPARE(TA::image(w).size(), QSize(600, 400));
     QVERIFY(near(TA::image(w).pixelColor(10, 200), Qt::blue));
     w.step(1);
+    QVERIFY(TA::settle(w));
     QVERIFY(TA::image(w).isNull());
     QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("열 수 없음: ")));
 

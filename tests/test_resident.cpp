@@ -136,6 +136,7 @@ void TestResident::make_window() {
 
 void TestResident::edit_an_image() {
     w->open_path(test::write_image(dir->path(), QStringLiteral("a.png")));
+    QVERIFY(TA::settle(*w));
     w->grayscale();
     QVERIFY(TA::modified(*w));
 }
@@ -236,6 +237,7 @@ void TestResident::close_to_tray_from_a_full_screen_slideshow() {
     test::write_image(dir->path(), QStringLiteral("b.png"));
     w->show();
     w->open_path(gif);
+    QVERIFY(TA::settle(*w));
     QVERIFY(TA::movie(*w));
     TA::a_slide(*w)->trigger();
     QVERIFY(TA::slide_timer(*w)->isActive());

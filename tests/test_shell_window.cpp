@@ -468,9 +468,11 @@ void TestShellWindow::enabled_state() {
         const QString first = write_images(1).first();
         test::write_bytes(dir->path(), QStringLiteral("p2.png"), QByteArray("not a picture"));
         w->open_path(first);
+        QVERIFY(TA::settle(*w));
     }
     if (state == QLatin1String("broken"))
         w->load_index(1);
+    QVERIFY(TA::settle(*w));
     if (state == QLatin1String("list"))
         w->toggle_list(true);
     if (state == QLatin1String("edited") || state == QLatin1String("vanished")) {
@@ -517,6 +519,7 @@ void TestShellWindow::status_texts_of_a_photo() {
     QCOMPARE(QFileInfo(photo).size(), qint64(1234567));
 
     w->open_path(photo);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::files(*w).size(), 12);
     QCOMPARE(TA::lbl_index(*w)->text(), QStringLiteral("3 / 12"));
     QCOMPARE(TA::lbl_dims(*w)->text(), QStringLiteral("1920 x 1080 x 24"));
@@ -571,6 +574,7 @@ void TestShellWindow::pixel_readout() {
         QVERIFY(img.save(path));
     }
     w->open_path(path);
+    QVERIFY(TA::settle(*w));
     QVERIFY(!TA::image(*w).isNull());
 
     Q_EMIT TA::view(*w)->mouseInfo(2, 1);
@@ -608,6 +612,7 @@ void TestShellWindow::zoom_label() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->open_path(write_images(1).first());
+    QVERIFY(TA::settle(*w));
     const double s = TA::view(*w)->scale_factor();
     QVERIFY(s < 1.0);
     QCOMPARE(TA::lbl_zoom(*w)->text(), format_zoom(s));
@@ -673,6 +678,7 @@ void TestShellWindow::list_mode() {
     show_active();
     const QStringList paths = write_images(2);
     w->open_path(paths[1]);
+    QVERIFY(TA::settle(*w));
     w->toggle_edit(true);
     QVERIFY(TA::_history(*w).push(TA::image(*w)));
     QVERIFY(TA::a_edit(*w)->isChecked());
@@ -726,6 +732,7 @@ void TestShellWindow::list_mode() {
 void TestShellWindow::open_from_browser() {
     const QStringList paths = write_images(3);
     w->open_path(dir->path());
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::stack(*w)->currentIndex(), 1);
     QVERIFY(TA::a_list(*w)->isChecked());
     Q_EMIT TA::browser(*w)->imageActivated(paths[2]);
@@ -783,6 +790,7 @@ void TestShellWindow::keys_in_view_mode() {
     show_active();
     const QStringList paths = write_images(4);
     w->open_path(paths[1]);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::index(*w), 1);
     const double fit = fit_scale(TA::view(*w)->viewport()->size(), QSizeF(BIG));
     QVERIFY(fit < 0.9);
@@ -813,6 +821,7 @@ void TestShellWindow::keys_pass_through_in_list_mode() {
     show_active();
     const QStringList paths = write_images(3);
     w->open_path(paths[1]);
+    QVERIFY(TA::settle(*w));
     TA::view(*w)->zoom(2.0);
     const double before = TA::view(*w)->scale_factor();
     w->toggle_list(true);
@@ -831,6 +840,7 @@ void TestShellWindow::keys_pass_through_in_list_mode() {
     w->toggle_list(false);
     test::write_bytes(dir->path(), QStringLiteral("p2.png"), "broken");
     w->load_index(1);
+    QVERIFY(TA::settle(*w));
     QVERIFY(!TA::a_rotl(*w)->isEnabled());
     QSignalSpy rotated(TA::a_rotl(*w), &QAction::triggered);
     QTest::keyClick(w.get(), Qt::Key_Left, Qt::ControlModifier);
@@ -849,6 +859,7 @@ void TestShellWindow::shortcuts_everywhere_and_only_when_enabled() {
     QCOMPARE(edited.size(), 0);
 
     w->open_path(write_images(2).first());
+    QVERIFY(TA::settle(*w));
     // Full screen hides both toolbars, yet the shortcuts still work.
     QTest::keyClick(w.get(), Qt::Key_F11);
     QVERIFY(w->isFullScreen());
@@ -879,6 +890,7 @@ void TestShellWindow::escape_priority() {
     QTRY_VERIFY(w->isMaximized());
     const QStringList paths = write_images(3);
     w->open_path(paths[0]);
+    QVERIFY(TA::settle(*w));
 
     // One Escape ends a full-screen slideshow and full screen together.
     w->toggle_slideshow(true);
@@ -928,6 +940,7 @@ void TestShellWindow::full_screen() {
     w->showNormal();
     const QStringList paths = write_images(2);
     w->open_path(paths[0]);
+    QVERIFY(TA::settle(*w));
     w->toggle_list(true);
     const double windowed_fit = TA::view(*w)->scale_factor();
 
@@ -975,6 +988,7 @@ void TestShellWindow::slideshow_order() {
     show_active();
     const QStringList paths = write_images(3, QSize(16, 16));
     w->open_path(paths[0]);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::slide_timer(*w)->interval(), SLIDE_INTERVAL_MS);
     QVERIFY(!TA::slide_timer(*w)->isSingleShot());
     QVERIFY(!TA::slide_timer(*w)->isActive());
@@ -1004,6 +1018,7 @@ void TestShellWindow::slideshow_switch() {
 
     const QStringList paths = write_images(2, QSize(16, 16));
     w->open_path(paths[0]);
+    QVERIFY(TA::settle(*w));
     w->toggle_list(true);
     QTest::keyClick(w.get(), Qt::Key_F5);
     QVERIFY(TA::slide_timer(*w)->isActive());
@@ -1116,6 +1131,7 @@ void TestShellWindow::quit_and_close_keys() {
 
     // With unsaved edits each asks the one question; declining keeps the window.
     w->open_path(write_images(1).first());
+    QVERIFY(TA::settle(*w));
     QVERIFY(TA::_history(*w).push(TA::image(*w).mirrored()));
     QSignalSpy quits(TA::a_quit(*w), &QAction::triggered);
     QSignalSpy closes(TA::a_close_window(*w), &QAction::triggered);

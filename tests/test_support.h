@@ -48,6 +48,19 @@ struct TestAccess {
     GLIMRA_TEST_MEMBER(stack)
     GLIMRA_TEST_MEMBER(slide_timer)
     static const QImage& image(const MainWindow& w) { return w._history.image(); }
+    // Waits until the current position's picture has come back from the decode
+    // service in full (or failed); false when it never does.
+    static bool settle(MainWindow& w) {
+        return QTest::qWaitFor(
+            [&w] { return !w._view_job && !w._full_job && !w._view_waiting && !w._stale_job; },
+            10000);
+    }
+    GLIMRA_TEST_MEMBER(_decoder)
+    GLIMRA_TEST_MEMBER(_preload)
+    GLIMRA_TEST_MEMBER(_preload_jobs)
+    GLIMRA_TEST_MEMBER(_reduced_shown)
+    GLIMRA_TEST_MEMBER(_view_job)
+    GLIMRA_TEST_MEMBER(_full_job)
     static bool modified(const MainWindow& w) { return w._history.modified(); }
     static const QList<QImage>& undo_stack(const MainWindow& w) { return w._history.undo_stack(); }
 

@@ -120,6 +120,7 @@ void TestViewing::opens_file_in_natural_order() {
     test::write_bytes(dir->path(), QStringLiteral("notes.txt"), "x");
     const QString target = QDir(dir->path()).filePath(QStringLiteral("img2.png"));
     w->open_path(target);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(names_of(TA::files(*w)), QStringList({"img1.png", "img2.png", "img10.png"}));
     QCOMPARE(TA::index(*w), 1);
     QCOMPARE(w->current_path(), QDir::toNativeSeparators(target));
@@ -131,6 +132,7 @@ void TestViewing::opens_file_in_natural_order() {
     // A relative path with "." and ".." resolves to the same file.
     QDir::setCurrent(dir->path());
     w->open_path(QStringLiteral("./sub/../img10.png"));
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::index(*w), 2);
 }
 
@@ -140,6 +142,7 @@ void TestViewing::exact_name_wins_over_folded() {
     if (QDir(dir->path()).entryList(QDir::Files).size() < 2)
         QSKIP("case-insensitive file system");
     w->open_path(upper);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(w->current_path(), upper);
     QCOMPARE(TA::image(*w).size(), QSize(20, 20));
 }
@@ -189,6 +192,7 @@ void TestViewing::unsupported_file_shows_first_image() {
     test::write_image(dir->path(), QStringLiteral("a.png"));
     const QString txt = test::write_bytes(dir->path(), QStringLiteral("readme.txt"), "x");
     w->open_path(txt);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(names_of(TA::files(*w)), QStringList({"a.png", "b.png"}));
     QCOMPARE(TA::index(*w), 0);
     QCOMPARE(TA::stack(*w)->currentIndex(), 0);
@@ -197,6 +201,7 @@ void TestViewing::unsupported_file_shows_first_image() {
 void TestViewing::unsupported_file_in_folder_without_images() {
     const QString txt = test::write_bytes(dir->path(), QStringLiteral("readme.txt"), "x");
     w->open_path(txt);
+    QVERIFY(TA::settle(*w));
     QVERIFY(TA::files(*w).isEmpty());
     QCOMPARE(TA::index(*w), -1);
     QVERIFY(!TA::view(*w)->has_image());
@@ -205,12 +210,14 @@ void TestViewing::unsupported_file_in_folder_without_images() {
 
 void TestViewing::folder_opens_list_mode() {
     w->open_path(dir->path());
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::stack(*w)->currentIndex(), 1);
     QVERIFY(TA::files(*w).isEmpty());
 
     test::write_image(dir->path(), QStringLiteral("x.png"));
     QDir(dir->path()).mkdir(QStringLiteral("folder.png")); // a folder named like an image
     w->open_path(dir->path());
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::stack(*w)->currentIndex(), 1);
     QCOMPARE(names_of(TA::files(*w)), QStringList({"folder.png", "x.png"}));
     QCOMPARE(TA::index(*w), 0);
@@ -219,8 +226,10 @@ void TestViewing::folder_opens_list_mode() {
 void TestViewing::missing_path_does_nothing() {
     test::write_image(dir->path(), QStringLiteral("a.png"));
     w->open_path(QDir(dir->path()).filePath(QStringLiteral("a.png")));
+    QVERIFY(TA::settle(*w));
     const QStringList before = TA::files(*w);
     w->open_path(QDir(dir->path()).filePath(QStringLiteral("gone.png")));
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::files(*w), before);
     QCOMPARE(TA::index(*w), 0);
 }
@@ -229,6 +238,7 @@ void TestViewing::open_dialogs() {
     const QString a = test::write_image(dir->path(), QStringLiteral("a.png"));
     const QString b = test::write_image(dir->path(), QStringLiteral("b.png"));
     w->open_path(a);
+    QVERIFY(TA::settle(*w));
     {
         test::ModalAnswerer cancel;
         w->open_dialog();
@@ -257,12 +267,14 @@ void TestViewing::unlistable_folder_warns() {
         QSKIP("root lists every folder; permission bits cannot make one unlistable");
     test::write_image(dir->path(), QStringLiteral("a.png"));
     w->open_path(QDir(dir->path()).filePath(QStringLiteral("a.png")));
+    QVERIFY(TA::settle(*w));
     const QString locked = QDir(dir->path()).filePath(QStringLiteral("locked"));
     QDir().mkdir(locked);
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     {
         test::ModalAnswerer answerer;
         w->open_path(locked);
+        QVERIFY(TA::settle(*w));
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
         QCOMPARE(answerer.box_titles(), QStringList{QString::fromLatin1(APP_NAME)});
@@ -279,14 +291,19 @@ void TestViewing::step_wraps_and_load_clamps() {
     for (int i = 1; i <= 5; ++i)
         test::write_image(dir->path(), QStringLiteral("p%1.png").arg(i));
     w->open_path(QDir(dir->path()).filePath(QStringLiteral("p5.png")));
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::index(*w), 4);
     w->step(1);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::index(*w), 0);
     w->step(-1);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::index(*w), 4);
     w->load_index(99);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::index(*w), 4);
     w->load_index(-3);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::index(*w), 0);
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - p1.png"));
 }
@@ -295,6 +312,7 @@ void TestViewing::corrupt_file_reports_and_moves_on() {
     test::write_image(dir->path(), QStringLiteral("a.png"));
     const QString bad = test::write_bytes(dir->path(), QStringLiteral("b.png"), "not a png at all");
     w->open_path(bad);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::index(*w), 1);
     QVERIFY(TA::image(*w).isNull());
     QVERIFY(!TA::view(*w)->has_image());
@@ -304,6 +322,7 @@ void TestViewing::corrupt_file_reports_and_moves_on() {
              QStringLiteral("열 수 없음: ") + reader.errorString());
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - b.png"));
     w->step(1);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::index(*w), 0);
     QVERIFY(!TA::image(*w).isNull());
 }
@@ -315,6 +334,7 @@ void TestViewing::fifo_is_not_decoded() {
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     // Would block forever inside the decoder if it were opened.
     w->open_path(QDir::toNativeSeparators(fifo));
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::index(*w), 1);
     QVERIFY(TA::image(*w).isNull());
     QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("열 수 없음: ")));
@@ -327,6 +347,7 @@ void TestViewing::animation_plays() {
     QFile::copy(QStringLiteral(GLIMRA_TEST_DATA "/two_frames.gif"),
                 QDir(dir->path()).filePath(QStringLiteral("anim.gif")));
     w->open_path(QDir(dir->path()).filePath(QStringLiteral("anim.gif")));
+    QVERIFY(TA::settle(*w));
     QVERIFY(TA::movie(*w));
     QCOMPARE(TA::movie(*w)->state(), QMovie::Running);
     QCOMPARE(TA::image(*w).size(), QSize(2, 2));
@@ -365,6 +386,7 @@ void TestViewing::large_photo_opens_absurd_header_refused() {
     QTest::ignoreMessage(
         QtWarningMsg, QRegularExpression(QStringLiteral("exceeds the current allocation limit")));
     w->open_path(absurd);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(w->current_path(), absurd);
     QVERIFY(TA::image(*w).isNull());
     QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("열 수 없음: ")));

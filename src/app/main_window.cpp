@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "branding/style.h"
 #include "browser/browser.h"
+#include "viewer/decode_service.h"
 #include "viewer/image_view.h"
 
 #include <QMovie>
@@ -17,11 +18,14 @@ MainWindow::MainWindow() {
     // The window itself takes the keys; the canvas never takes focus.
     setFocusPolicy(Qt::StrongFocus);
 
+    _decoder = new DecodeService(this);
+    connect(_decoder, &DecodeService::finished, this, &MainWindow::_on_decoded);
+
     view = new ImageView();
     // A graphics view takes every drag for its scene and then refuses the drop;
     // files dropped on the canvas belong to the window.
     view->setAcceptDrops(false);
-    browser = new Browser();
+    browser = new Browser(nullptr, _decoder);
     connect(browser, &Browser::imageActivated, this, &MainWindow::_open_from_browser);
     connect(browser, &Browser::statusChanged, this, &MainWindow::_on_browser_status);
 
@@ -51,6 +55,8 @@ MainWindow::MainWindow() {
 
 MainWindow::~MainWindow() {
     _stop_movie();
+    // No result may reach the window while its children go.
+    _decoder->disconnect(this);
 }
 
 } // namespace glimra

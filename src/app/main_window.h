@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTransform>
 
 #include "editing/edit_history.h"
+#include "viewer/preload_cache.h"
 
 #include <functional>
 #include <optional>
@@ -30,7 +33,9 @@ struct TestAccess;
 }
 
 class Browser;
+class DecodeService;
 class ImageView;
+struct DecodeResult;
 
 // The one top-level window. It owns the viewing state and every other object;
 // its operations live in the folders of the subsystems that own them.
@@ -103,6 +108,26 @@ private:
     EditHistory _history;
     QMovie* movie = nullptr;
     bool _was_maximized = false;
+
+    // Decoding off the GUI thread (viewer/main_window_viewing.cpp).
+    DecodeService* _decoder = nullptr;
+    PreloadCache _preload;
+    // The current position's first decode (reduced when the file is larger
+    // than the canvas) and the full one that follows a reduced picture.
+    quint64 _view_job = 0;
+    quint64 _full_job = 0;
+    // A first decode for a position already left that still runs: the newest
+    // position waits for it, so passed-over positions never pile up.
+    quint64 _stale_job = 0;
+    bool _view_waiting = false;
+    // Read-ahead decodes in flight, by path.
+    QHash<QString, quint64> _preload_jobs;
+    int _direction = 1;
+    // A reduced picture is on the canvas; the working image is not in yet.
+    bool _reduced_shown = false;
+    // The file's own size and bits, shown while its picture is reduced.
+    QSize _file_size;
+    int _file_bits = 0;
 
     // Children. The central stack shows the canvas or the browser.
     static constexpr int VIEW_PAGE = 0;
@@ -180,6 +205,19 @@ private:
     void _build_toolbars();
 
     void _open_from_browser(const QString& path);
+
+    // Asks for the current position's picture: from the read-ahead cache at
+    // once, from a read-ahead in flight, or from a new decode.
+    void _request_view(const QImage& ready = QImage());
+    void _submit_view();
+    void _on_decoded(const DecodeResult& r);
+    // Makes a full image the working image and shows it.
+    void _show_full(const QImage& image, bool replace_reduced);
+    void _preload_neighbours();
+    void _drop_view_jobs();
+    // Waits for the current position's full image when a decode is in flight;
+    // edits, saves and actual size work on it.
+    void _ensure_full();
 
     void _clear_image(bool keep_files = false);
     void _stop_movie();

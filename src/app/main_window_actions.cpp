@@ -128,7 +128,10 @@ void MainWindow::_build_actions() {
          {},
          {},
          TextGlyph,
-         [](W& w, bool) { w.view->actual_size(); }},
+         [](W& w, bool) {
+             w._ensure_full();
+             w.view->actual_size();
+         }},
         {&W::a_fit,
          QStringLiteral("창 맞춤"),
          glyph(0xE9A6),

@@ -131,6 +131,7 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
         break;
     case Qt::Key_Asterisk:
     case Qt::Key_0:
+        _ensure_full();
         view->actual_size();
         break;
     case Qt::Key_Slash:

@@ -34,8 +34,9 @@ void MainWindow::_build_statusbar() {
 
 void MainWindow::_update_ui() {
     const QString path = current_path();
-    const bool has_image = _history.has_image();
+    const bool has_image = _history.has_image() || _reduced_shown;
     const QImage& image = _history.image();
+    const QSize dims = _reduced_shown ? _file_size : image.size();
     const bool list_mode = stack->currentIndex() == LIST_PAGE;
 
     // A temporary message hides the normal items and brings them back when it
@@ -55,7 +56,7 @@ void MainWindow::_update_ui() {
         lbl_index->setText(index_text(index, files.size()));
         lbl_dims->setText(
             has_image
-                ? QStringLiteral("%1 x %2 x %3").arg(image.width()).arg(image.height()).arg(_bits())
+                ? QStringLiteral("%1 x %2 x %3").arg(dims.width()).arg(dims.height()).arg(_bits())
                 : QString());
         const QFileInfo info(path);
         lbl_size->setText(!path.isEmpty() && info.isFile() ? format_kb(info.size()) : QString());
@@ -101,6 +102,8 @@ void MainWindow::_on_browser_status(const QString& dims, const QString& sel, con
 }
 
 int MainWindow::_bits() const {
+    if (_reduced_shown)
+        return _file_bits;
     const QImage& image = _history.image();
     const int depth = image.depth();
     return depth == 32 && !image.hasAlphaChannel() ? 24 : depth;

@@ -6,6 +6,7 @@
 #include "browser/listing.h"
 #include "browser/preview_label.h"
 #include "browser/thumbnails.h"
+#include "viewer/decode_service.h"
 #include "viewer/display_color.h"
 #include "viewer/paths.h"
 
@@ -50,7 +51,9 @@ QString kind_of(const QListWidgetItem* card) {
 
 } // namespace
 
-Browser::Browser(QWidget* parent) : QWidget(parent) {
+Browser::Browser(QWidget* parent, DecodeService* decoder)
+    : QWidget(parent)
+    , _decoder(decoder ? decoder : new DecodeService(this)) {
     _timer = new QTimer(this);
     _timer->setInterval(0);
     connect(_timer, &QTimer::timeout, this, &Browser::_load_some);

@@ -25,6 +25,7 @@ namespace test {
 struct TestAccess;
 }
 
+class DecodeService;
 class PreviewLabel;
 
 // Data roles of a card.
@@ -41,7 +42,8 @@ inline constexpr char KIND_UP[] = "up";
 class Browser : public QWidget, public CardSource {
     Q_OBJECT
 public:
-    explicit Browser(QWidget* parent = nullptr);
+    // Without a decode service of the window's, the browser makes its own.
+    explicit Browser(QWidget* parent = nullptr, DecodeService* decoder = nullptr);
 
     // An empty select means none: row 0 becomes current.
     void navigate(const QString& folder, const QString& select = QString(), bool record = true);
@@ -80,6 +82,7 @@ private:
     void _load_some();
     void _update_preview(QListWidgetItem* current, QListWidgetItem* previous);
 
+    DecodeService* _decoder = nullptr;
     QString folder;
     QStringList history;
     int hpos = -1;

@@ -17,6 +17,7 @@
 namespace glimra {
 
 void MainWindow::toggle_edit(std::optional<bool> on) {
+    _ensure_full();
     bool want = on.value_or(!view->edit_mode());
     if (want && !_history.has_image())
         want = false;
@@ -83,6 +84,7 @@ bool MainWindow::_write(const QString& path) {
 }
 
 bool MainWindow::save() {
+    _ensure_full();
     const QString path = current_path();
     if (!_history.has_image())
         return false;
@@ -95,6 +97,7 @@ bool MainWindow::save() {
 }
 
 bool MainWindow::save_as() {
+    _ensure_full();
     if (!_history.has_image())
         return false;
     const QString current = current_path();

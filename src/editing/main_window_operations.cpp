@@ -10,6 +10,7 @@
 namespace glimra {
 
 void MainWindow::transform_image(const QTransform& t) {
+    _ensure_full();
     if (!_history.has_image())
         return;
     _ensure_static();
@@ -20,6 +21,7 @@ void MainWindow::transform_image(const QTransform& t) {
 }
 
 void MainWindow::grayscale() {
+    _ensure_full();
     if (!_history.has_image())
         return;
     _ensure_static();
@@ -27,6 +29,7 @@ void MainWindow::grayscale() {
 }
 
 void MainWindow::crop_selection() {
+    _ensure_full();
     const auto r = _selection_or_warn();
     if (!r)
         return;
@@ -41,6 +44,7 @@ QImage MainWindow::_paint_region(const QRect& r, const QImage& patch) const {
 }
 
 void MainWindow::mosaic_selection() {
+    _ensure_full();
     const auto r = _selection_or_warn();
     if (!r)
         return;
@@ -51,6 +55,7 @@ void MainWindow::mosaic_selection() {
 }
 
 void MainWindow::blur_selection() {
+    _ensure_full();
     const auto r = _selection_or_warn();
     if (!r)
         return;

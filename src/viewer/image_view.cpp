@@ -99,7 +99,8 @@ void ImageView::set_pixmap(const QPixmap& pm, bool keep_view) {
         Q_EMIT zoomChanged(1.0);
         return;
     }
-    _scene->setSceneRect(QRectF(pm.rect()));
+    // A reduced stand-in carries a pixel ratio that gives it the full image's size.
+    _scene->setSceneRect(QRectF(QPointF(), pm.deviceIndependentSize()));
     if (!keep_view)
         _fit_mode = true;
     if (_fit_mode)
@@ -166,9 +167,9 @@ void ImageView::clear_selection() {
 }
 
 QRect ImageView::selection() const {
-    if (!sel_item->isVisible())
+    if (!sel_item->isVisible() || !has_image())
         return {};
-    return selection_rect(sel_item->rect(), item->pixmap().rect());
+    return selection_rect(sel_item->rect(), sceneRect().toRect());
 }
 
 QPointF ImageView::_clamp(QPointF p) const {

@@ -3,6 +3,7 @@
 
 #include "app/settings.h"
 #include "integration/platform.h"
+#include "viewer/decode_service.h"
 #include "viewer/display_color.h"
 #include "viewer/image_list.h"
 #include "viewer/image_view.h"
@@ -93,6 +94,7 @@ void MainWindow::step(int delta) {
     if (files.isEmpty())
         return;
     const int n = int(files.size());
+    _direction = delta < 0 ? -1 : 1;
     load_index(((index + delta) % n + n) % n);
 }
 
@@ -111,37 +113,196 @@ void MainWindow::load_index(int i, bool force) {
         if (files != asked_for)
             return;
     }
+    const QString left = current_path();
     index = std::clamp(i, 0, int(files.size()) - 1);
-    const QString path = files[index];
     _stop_movie();
+    // Taken out before the picture being left goes in, so the budget cannot push it out.
+    const QImage ready = left != current_path() ? _preload.take(current_path()) : QImage();
+    // The picture being left is a neighbour now: kept, it makes going back instant.
+    if (_history.has_image() && !_history.modified() && !_reduced_shown && !left.isEmpty() &&
+        left != current_path()) {
+        QStringList keep;
+        for (int p : preload_positions(index, int(files.size()), _direction))
+            keep << files[p];
+        if (keep.contains(left))
+            _preload.insert(left, _history.image(), keep);
+    }
     _history.clear();
+    _reduced_shown = false;
+    _file_size = QSize();
+    _file_bits = 0;
+    _request_view(ready);
+    // The title and the index follow the position at once, the picture when it is decoded.
+    _update_ui();
+}
 
-    // Opening a FIFO or device to decode it would block the window for good, so
-    // only regular files and folders (which fail at once) reach the reader.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        _show_unreadable(QCoreApplication::translate("QImageReader", "Unable to read image data"));
+void MainWindow::_drop_view_jobs() {
+    if (_view_job) {
+        // A running decode cannot be stopped; the newest position waits for it
+        // rather than adding one more decode beside it.
+        if (_decoder->withdraw(_view_job)) {
+            if (const QString path = _preload_jobs.key(_view_job); !path.isEmpty())
+                _preload_jobs.remove(path);
+        } else if (_decoder->pending(_view_job)) {
+            if (_preload_jobs.key(_view_job).isEmpty()) {
+                if (_stale_job)
+                    _decoder->cancel(_stale_job);
+                _stale_job = _view_job;
+            }
+        }
+        // An adopted read-ahead goes on as a read-ahead.
+        _view_job = 0;
+    }
+    if (_full_job) {
+        _decoder->cancel(_full_job);
+        _full_job = 0;
+    }
+    _view_waiting = false;
+}
+
+void MainWindow::_request_view(const QImage& ready) {
+    _drop_view_jobs();
+    const QString path = current_path();
+    if (path.isEmpty())
+        return;
+    const QImage cached = ready.isNull() ? _preload.take(path) : ready;
+    if (!cached.isNull()) {
+        _show_full(cached, false);
         return;
     }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    if (reader.supportsAnimation() && reader.imageCount() > 1) {
+    // A read-ahead of this very file is waited for, not decoded twice.
+    if (const auto it = _preload_jobs.constFind(path); it != _preload_jobs.cend()) {
+        _view_job = it.value();
+        return;
+    }
+    if (_stale_job) {
+        _view_waiting = true;
+        return;
+    }
+    _submit_view();
+}
+
+void MainWindow::_submit_view() {
+    _view_waiting = false;
+    const qreal dpr = view->devicePixelRatioF();
+    QSize canvas = view->viewport()->size();
+    // Hidden or not laid out yet: the window's own size stands in.
+    if (canvas.width() < 64 || canvas.height() < 64)
+        canvas = size();
+    _view_job = _decoder->submit(
+        {current_path(), DecodePurpose::View,
+         QSize(qRound(canvas.width() * dpr), qRound(canvas.height() * dpr)), index});
+}
+
+void MainWindow::_on_decoded(const DecodeResult& r) {
+    const QString path = r.request.path;
+    const Decoded& d = r.decoded;
+    if (r.id == _stale_job) {
+        _stale_job = 0;
+        if (_view_waiting)
+            _submit_view();
+        return;
+    }
+    if (r.request.purpose == DecodePurpose::Preload) {
+        _preload_jobs.remove(path);
+        if (r.id != _view_job) {
+            // Only what is still a neighbour of the current position is kept.
+            const QList<int> around = preload_positions(index, int(files.size()), _direction);
+            for (int p : around)
+                if (files[p] == path && !d.image.isNull())
+                    _preload.insert(path, d.image);
+            return;
+        }
+    }
+    if (path != current_path())
+        return;
+    if (r.id == _full_job) {
+        _full_job = 0;
+        if (d.image.isNull()) {
+            _show_unreadable(d.error);
+            return;
+        }
+        _show_full(d.image, true);
+        return;
+    }
+    if (r.id != _view_job)
+        return;
+    _view_job = 0;
+    if (d.animated) {
         movie = new QMovie(path, QByteArray(), this);
         connect(movie, &QMovie::frameChanged, this, &MainWindow::_on_movie_frame);
         movie->jumpToFrame(0);
         _history.load(movie->currentImage());
         view->set_pixmap(_display_pixmap(movie->currentImage()));
         movie->start();
-    } else {
-        const QImage decoded = reader.read();
-        if (decoded.isNull()) {
-            _show_unreadable(reader.errorString());
-            return;
-        }
-        _history.load(decoded);
-        view->set_pixmap(_display_pixmap(decoded));
+        _update_ui();
+        return;
     }
+    if (d.image.isNull()) {
+        _show_unreadable(d.error);
+        return;
+    }
+    if (!d.reduced) {
+        _show_full(d.image, false);
+        return;
+    }
+    // The reduced picture stands in at the file's own size in scene pixels, so
+    // the full one replaces it without moving or changing the zoom.
+    QPixmap pm = _display_pixmap(d.image);
+    pm.setDevicePixelRatio(qreal(d.image.width()) / d.full_size.width());
+    view->set_pixmap(pm);
+    _reduced_shown = true;
+    _file_size = d.full_size;
+    _file_bits = d.bits;
+    _full_job = _decoder->submit({path, DecodePurpose::Full, QSize(), index});
     _update_ui();
+}
+
+void MainWindow::_show_full(const QImage& image, bool replace_reduced) {
+    _history.load(image);
+    if (replace_reduced)
+        view->update_frame(_display_pixmap(image));
+    else
+        view->set_pixmap(_display_pixmap(image));
+    _reduced_shown = false;
+    _file_size = QSize();
+    _file_bits = 0;
+    _update_ui();
+    _preload_neighbours();
+}
+
+void MainWindow::_preload_neighbours() {
+    if (files.size() < 2 || !_history.has_image())
+        return;
+    QStringList wanted;
+    for (int p : preload_positions(index, int(files.size()), _direction))
+        wanted << files[p];
+    _preload.set_budget(preload_budget(_history.image().sizeInBytes()));
+    _preload.retain(wanted);
+    for (auto it = _preload_jobs.begin(); it != _preload_jobs.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        _decoder->cancel(it.value());
+        it = _preload_jobs.erase(it);
+    }
+    for (const QString& path : std::as_const(wanted))
+        if (!_preload_jobs.contains(path) && !_preload.contains(path))
+            _preload_jobs.insert(path,
+                                 _decoder->submit({path, DecodePurpose::Preload, QSize(), index}));
+}
+
+void MainWindow::_ensure_full() {
+    if (_stale_job && _view_waiting)
+        _on_decoded(_decoder->take(_stale_job));
+    if (_view_job && _decoder->pending(_view_job)) {
+        if (const QString path = _preload_jobs.key(_view_job); !path.isEmpty())
+            _preload_jobs.remove(path);
+        _on_decoded(_decoder->take(_view_job));
+    }
+    if (_full_job && _decoder->pending(_full_job))
+        _on_decoded(_decoder->take(_full_job));
 }
 
 void MainWindow::_show_unreadable(const QString& error) {
@@ -152,6 +313,8 @@ void MainWindow::_show_unreadable(const QString& error) {
 
 void MainWindow::_clear_image(bool keep_files) {
     _stop_movie();
+    _drop_view_jobs();
+    _reduced_shown = false;
     if (!keep_files)
         index = -1;
     _history.clear();

@@ -1,0 +1,206 @@
+#include "viewer/decode_service.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPixelFormat>
+#include <QRunnable>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace glimra {
+
+int format_bits(QImage::Format format) {
+    if (format == QImage::Format_Invalid)
+        return 0;
+    const QPixelFormat pf = QImage::toPixelFormat(format);
+    const int bits = int(pf.bitsPerPixel());
+    return bits == 32 && pf.alphaUsage() != QPixelFormat::UsesAlpha ? 24 : bits;
+}
+
+Decoded decode_file(const QString& path, QSize bound) {
+    Decoded d;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        d.error = QCoreApplication::translate("QImageReader", "Unable to read image data");
+        return d;
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (reader.supportsAnimation() && reader.imageCount() > 1) {
+        d.animated = true;
+        return d;
+    }
+    const QSize header = reader.size();
+    const bool swaps = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize box = swaps ? bound.transposed() : bound;
+    // A picture too big to decode in full is not shown reduced either: the full
+    // read refuses it with the reader's own error.
+    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+    const bool within_limit = limit <= 0 || qint64(header.width()) * header.height() * 4 <= limit;
+    if (!box.isEmpty() && header.isValid() && within_limit &&
+        (header.width() > box.width() || header.height() > box.height())) {
+        reader.setScaledSize(header.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        d.reduced = true;
+    }
+    d.image = reader.read();
+    if (d.image.isNull()) {
+        d.error = reader.errorString();
+        d.reduced = false;
+        return d;
+    }
+    if (d.reduced) {
+        d.full_size = swaps ? header.transposed() : header;
+        const int header_bits = format_bits(reader.imageFormat());
+        d.bits = header_bits ? header_bits : format_bits(d.image.format());
+    } else {
+        d.full_size = d.image.size();
+        d.bits = format_bits(d.image.format());
+    }
+    return d;
+}
+
+struct DecodeService::Job : QRunnable {
+    DecodeRequest request;
+    std::atomic<bool> cancelled{false};
+    std::mutex lock;
+    std::condition_variable done_cv;
+    bool done = false;
+    bool taken = false;
+    Decoded result;
+    DecodeService* service = nullptr;
+    quint64 id = 0;
+
+    void run() override {
+        if (cancelled)
+            return finish({});
+        finish(decode_file(request.path, request.bound));
+    }
+    void finish(Decoded d) {
+        // Once the lock is released a waiter may destroy the job, so nothing
+        // of it is touched after that.
+        DecodeService* const s = service;
+        const quint64 i = id;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            result = std::move(d);
+            done = true;
+            done_cv.notify_all();
+        }
+        // The service outlives every job (its destructor waits for the pool),
+        // so the queued call always finds it.
+        QMetaObject::invokeMethod(
+            s, [s, i] { s->_deliver(i); }, Qt::QueuedConnection);
+    }
+};
+
+DecodeService::DecodeService(QObject* parent, int threads) : QObject(parent) {
+    // One thread stays for the window, the compositor and the rest of the system.
+    const int n = threads > 0 ? threads : std::clamp(QThread::idealThreadCount() - 1, 1, 6);
+    _pool.setMaxThreadCount(n);
+    _pool.setExpiryTimeout(-1);
+}
+
+DecodeService::~DecodeService() {
+    for (const auto& job : std::as_const(_jobs))
+        job->cancelled = true;
+    _pool.clear();
+    _pool.waitForDone();
+}
+
+quint64 DecodeService::submit(const DecodeRequest& request) {
+    auto job = std::make_shared<Job>();
+    job->setAutoDelete(false);
+    job->request = request;
+    job->service = this;
+    job->id = _next++;
+    _jobs.insert(job->id, job);
+    // The picture the user looks at goes first, then the preview, the cards
+    // and what is read ahead.
+    int priority = 0;
+    switch (request.purpose) {
+    case DecodePurpose::View:
+        priority = 4;
+        break;
+    case DecodePurpose::Full:
+        priority = 3;
+        break;
+    case DecodePurpose::Preview:
+        priority = 2;
+        break;
+    case DecodePurpose::Thumb:
+        priority = 1;
+        break;
+    case DecodePurpose::Preload:
+        priority = 0;
+        break;
+    }
+    _pool.start(job.get(), priority);
+    return job->id;
+}
+
+void DecodeService::cancel(quint64 id) {
+    const auto it = _jobs.find(id);
+    if (it == _jobs.end())
+        return;
+    const std::shared_ptr<Job> job = it.value();
+    job->cancelled = true;
+    // A job taken out of the queue never runs and so never calls back.
+    if (_pool.tryTake(job.get()))
+        _jobs.erase(it);
+    // A running job calls back; _deliver then drops the job quietly.
+}
+
+bool DecodeService::withdraw(quint64 id) {
+    const auto it = _jobs.find(id);
+    if (it == _jobs.end() || !_pool.tryTake(it.value().get()))
+        return false;
+    _jobs.erase(it);
+    return true;
+}
+
+void DecodeService::cancel_all(DecodePurpose purpose) {
+    QList<quint64> ids;
+    for (auto it = _jobs.cbegin(); it != _jobs.cend(); ++it)
+        if (it.value()->request.purpose == purpose && !it.value()->cancelled)
+            ids << it.key();
+    for (quint64 id : ids)
+        cancel(id);
+}
+
+DecodeResult DecodeService::take(quint64 id) {
+    const auto it = _jobs.find(id);
+    if (it == _jobs.end())
+        return {};
+    const std::shared_ptr<Job> job = it.value();
+    DecodeResult r{id, job->request, {}};
+    std::unique_lock<std::mutex> guard(job->lock);
+    job->done_cv.wait(guard, [&] { return job->done; });
+    job->taken = true;
+    r.decoded = std::move(job->result);
+    guard.unlock();
+    _jobs.remove(id);
+    return r;
+}
+
+void DecodeService::_deliver(quint64 id) {
+    const auto it = _jobs.find(id);
+    // Taken by a waiter, or cancelled and already dropped.
+    if (it == _jobs.end())
+        return;
+    const std::shared_ptr<Job> job = it.value();
+    _jobs.erase(it);
+    if (job->cancelled || job->taken)
+        return;
+    DecodeResult r{id, job->request, {}};
+    {
+        const std::lock_guard<std::mutex> guard(job->lock);
+        r.decoded = std::move(job->result);
+    }
+    Q_EMIT finished(r);
+}
+
+} // namespace glimra

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+namespace glimra {
+
+// Upper bound of the read-ahead cache, whatever the pictures.
+inline constexpr qint64 PRELOAD_CAP_BYTES = qint64(512) << 20;
+// Neighbours kept: the next, the previous and one more ahead.
+inline constexpr int PRELOAD_NEIGHBOURS = 3;
+
+// Positions to read ahead of `index` in a list of `count`, moving by
+// `direction` (+1 or -1): one ahead, one behind, then two ahead; wrapping
+// around, without `index` itself or repeats.
+QList<int> preload_positions(int index, int count, int direction);
+
+// Room for the neighbours of a picture of `image_bytes`, within the cap.
+qint64 preload_budget(qint64 image_bytes);
+
+// Fully decoded images of the open folder, bounded by bytes. An entry counts
+// only while its file still has the size and time it had when it was read,
+// so a picture saved or replaced meanwhile is read anew.
+class PreloadCache {
+public:
+    void set_budget(qint64 bytes);
+    qint64 budget() const { return _budget; }
+    qint64 bytes() const { return _bytes; }
+    int size() const { return int(_entries.size()); }
+
+    // Keeps the image unless it alone is over the budget; then drops the
+    // oldest entries not in `keep` until the total fits.
+    void insert(const QString& path, const QImage& image, const QStringList& keep = {});
+    // The image, or a null one when it is missing or its file changed.
+    QImage find(const QString& path) const;
+    bool contains(const QString& path) const { return !find(path).isNull(); }
+    // Removes the entry and hands its image over.
+    QImage take(const QString& path);
+    void remove(const QString& path);
+    // Drops what is not in `keep`.
+    void retain(const QStringList& keep);
+    void clear();
+
+private:
+    struct Entry {
+        QString path;
+        QImage image;
+        qint64 file_size = -1;
+        QDateTime modified;
+    };
+    void _trim(const QStringList& keep);
+    qsizetype _find(const QString& path) const;
+
+    // Oldest first.
+    QList<Entry> _entries;
+    qint64 _bytes = 0;
+    qint64 _budget = 0;
+};
+
+} // namespace glimra

@@ -1,0 +1,318 @@
+#include "test_support.h"
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "viewer/decode_service.h"
+#include "viewer/image_view.h"
+#include "viewer/preload_cache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QLabel>
+#include <QSignalSpy>
+
+Q_DECLARE_METATYPE(glimra::DecodeResult)
+
+using namespace glimra;
+using glimra::test::TA;
+
+namespace {
+
+// A JPEG large enough that a reduced decode is worth making, in one colour.
+QString write_photo(const QString& dir, const QString& name, QSize size, QColor color,
+                    QImageIOHandler::Transformations orientation = {}) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(color);
+    const QString path = QDir(dir).absoluteFilePath(name);
+    QImageWriter writer(path, "jpeg");
+    writer.setTransformation(orientation);
+    if (!writer.write(img))
+        qFatal("could not write fixture %s", qPrintable(path));
+    return QDir::toNativeSeparators(path);
+}
+
+QList<DecodeResult> results_of(const QSignalSpy& spy) {
+    QList<DecodeResult> out;
+    for (const QList<QVariant>& args : spy)
+        out << args.at(0).value<DecodeResult>();
+    return out;
+}
+
+} // namespace
+
+class TestDecoding : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        configure_image_reader();
+        qRegisterMetaType<DecodeResult>();
+    }
+    void init() { dir = new QTemporaryDir(); }
+    void cleanup() { delete dir; }
+
+    void decode_file_data();
+    void decode_file();
+    void service_reports_cancels_and_hands_over();
+    void preload_positions_data();
+    void preload_positions();
+    void cache_bounded_by_bytes_and_file_state();
+    void held_steps_skip_passed_positions();
+    void reduced_picture_replaced_in_place();
+    void neighbours_read_ahead_once();
+
+private:
+    QTemporaryDir* dir = nullptr;
+};
+
+void TestDecoding::decode_file_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("bound");
+    QTest::addColumn<bool>("reduced");
+    QTest::addColumn<QSize>("full");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("small, full") << "small.jpg" << QSize(800, 600) << false << QSize(300, 200)
+                                 << false;
+    QTest::newRow("no bound, full") << "big.jpg" << QSize() << false << QSize(2400, 1600) << false;
+    QTest::newRow("big, reduced") << "big.jpg" << QSize(800, 600) << true << QSize(2400, 1600)
+                                  << false;
+    // The stored orientation turns the picture: the file's own size is upright.
+    QTest::newRow("turned, reduced")
+        << "turned.jpg" << QSize(800, 600) << true << QSize(1600, 2400) << false;
+    QTest::newRow("corrupt") << "bad.jpg" << QSize(800, 600) << false << QSize() << true;
+    QTest::newRow("folder") << "sub.png" << QSize(800, 600) << false << QSize() << true;
+}
+
+void TestDecoding::decode_file() {
+    QFETCH(QString, name);
+    QFETCH(QSize, bound);
+    QFETCH(bool, reduced);
+    QFETCH(QSize, full);
+    QFETCH(bool, fails);
+    write_photo(dir->path(), QStringLiteral("small.jpg"), QSize(300, 200), Qt::green);
+    write_photo(dir->path(), QStringLiteral("big.jpg"), QSize(2400, 1600), Qt::blue);
+    write_photo(dir->path(), QStringLiteral("turned.jpg"), QSize(2400, 1600), Qt::blue,
+                QImageIOHandler::TransformationRotate90);
+    test::write_bytes(dir->path(), QStringLiteral("bad.jpg"), "\xff\xd8\xff garbage");
+    QDir(dir->path()).mkdir(QStringLiteral("sub.png"));
+
+    const Decoded d = glimra::decode_file(QDir(dir->path()).filePath(name), bound);
+    QCOMPARE(d.image.isNull(), fails);
+    QCOMPARE(!d.error.isEmpty(), fails);
+    QCOMPARE(d.reduced, reduced);
+    QVERIFY(!d.animated);
+    if (fails)
+        return;
+    QCOMPARE(d.full_size, full);
+    QCOMPARE(d.bits, 24);
+    if (reduced) {
+        QVERIFY(d.image.width() <= bound.width() && d.image.height() <= bound.height());
+        // Same shape as the file, within a pixel of rounding.
+        QVERIFY(qAbs(d.image.width() * full.height() - d.image.height() * full.width()) <=
+                full.width() + full.height());
+    } else {
+        QCOMPARE(d.image.size(), full);
+    }
+}
+
+void TestDecoding::service_reports_cancels_and_hands_over() {
+    const QString big =
+        write_photo(dir->path(), QStringLiteral("big.jpg"), QSize(2400, 1600), Qt::blue);
+    const QString small =
+        write_photo(dir->path(), QStringLiteral("small.jpg"), QSize(30, 20), Qt::green);
+    // One thread, so jobs queue behind each other in the order given.
+    DecodeService service(nullptr, 1);
+    QSignalSpy spy(&service, &DecodeService::finished);
+
+    const quint64 first = service.submit({big, DecodePurpose::View, QSize(), 7});
+    const quint64 dropped = service.submit({small, DecodePurpose::View, QSize(), 8});
+    service.cancel(dropped);
+    const quint64 last = service.submit({small, DecodePurpose::View, QSize(), 9});
+    QTRY_COMPARE(spy.size(), 2);
+    const QList<DecodeResult> got = results_of(spy);
+    QCOMPARE(got[0].id, first);
+    QCOMPARE(got[0].request.tag, 7);
+    QCOMPARE(got[0].decoded.image.size(), QSize(2400, 1600));
+    QCOMPARE(got[1].id, last);
+    QCOMPARE(got[1].decoded.image.pixelColor(0, 0).green(), 255);
+    QCOMPARE(service.active(), 0);
+
+    // A job handed over to a waiter does not report again.
+    const quint64 waited = service.submit({small, DecodePurpose::Thumb, QSize(), 1});
+    const DecodeResult r = service.take(waited);
+    QCOMPARE(r.id, waited);
+    QCOMPARE(r.decoded.image.size(), QSize(30, 20));
+    const quint64 after = service.submit({small, DecodePurpose::Thumb, QSize(), 2});
+    QTRY_COMPARE(spy.size(), 3);
+    QCOMPARE(results_of(spy).last().id, after);
+}
+
+void TestDecoding::preload_positions_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("forward") << 2 << 10 << 1 << QList<int>{3, 1, 4};
+    QTest::newRow("backward") << 2 << 10 << -1 << QList<int>{1, 3, 0};
+    QTest::newRow("wraps at the end") << 9 << 10 << 1 << QList<int>{0, 8, 1};
+    QTest::newRow("wraps at the start") << 0 << 10 << -1 << QList<int>{9, 1, 8};
+    QTest::newRow("three, no repeats") << 0 << 3 << 1 << QList<int>{1, 2};
+    QTest::newRow("two") << 1 << 2 << 1 << QList<int>{0};
+    QTest::newRow("one") << 0 << 1 << 1 << QList<int>{};
+    QTest::newRow("out of range") << 5 << 3 << 1 << QList<int>{};
+}
+
+void TestDecoding::preload_positions() {
+    QFETCH(int, index);
+    QFETCH(int, count);
+    QFETCH(int, direction);
+    QFETCH(QList<int>, expected);
+    QCOMPARE(glimra::preload_positions(index, count, direction), expected);
+}
+
+void TestDecoding::cache_bounded_by_bytes_and_file_state() {
+    QCOMPARE(preload_budget(qint64(96) << 20), qint64(288) << 20);
+    QCOMPARE(preload_budget(qint64(400) << 20), PRELOAD_CAP_BYTES);
+
+    QStringList paths;
+    for (int i = 0; i < 4; ++i)
+        paths << test::write_image(dir->path(), QStringLiteral("p%1.png").arg(i));
+    QImage img(100, 100, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    PreloadCache cache;
+    cache.set_budget(3 * img.sizeInBytes());
+    cache.insert(paths[0], img);
+    cache.insert(paths[1], img);
+    cache.insert(paths[2], img);
+    QCOMPARE(cache.size(), 3);
+    // Over the budget: the oldest entry not asked to stay goes.
+    cache.insert(paths[3], img, {paths[0]});
+    QCOMPARE(cache.size(), 3);
+    QVERIFY(cache.contains(paths[0]));
+    QVERIFY(!cache.contains(paths[1]));
+    QVERIFY(cache.bytes() <= cache.budget());
+
+    // A picture alone over the budget is not kept.
+    QImage huge(400, 400, QImage::Format_RGB32);
+    huge.fill(Qt::blue);
+    cache.insert(paths[1], huge);
+    QVERIFY(!cache.contains(paths[1]));
+
+    // A file written since it was read is read anew.
+    QFile f(paths[2]);
+    QVERIFY(f.open(QIODevice::Append));
+    f.write("more");
+    f.close();
+    QVERIFY(!cache.contains(paths[2]));
+    QVERIFY(!cache.take(paths[3]).isNull());
+    QVERIFY(!cache.contains(paths[3]));
+}
+
+void TestDecoding::held_steps_skip_passed_positions() {
+    const QList<QColor> colors{Qt::red,  Qt::green,   Qt::blue,  Qt::yellow,
+                               Qt::cyan, Qt::magenta, Qt::white, Qt::gray};
+    for (int i = 0; i < colors.size(); ++i)
+        write_photo(dir->path(), QStringLiteral("p%1.jpg").arg(i), QSize(1200, 800), colors[i]);
+    MainWindow w;
+    w.open_path(QDir(dir->path()).filePath(QStringLiteral("p0.jpg")));
+    QVERIFY(TA::settle(w));
+    QSignalSpy spy(TA::_decoder(w), &DecodeService::finished);
+
+    // Six presses in one turn of the event loop, as a held key delivers them.
+    for (int i = 0; i < 6; ++i)
+        w.step(1);
+    // The title and the index are on the newest position before any decode ends.
+    QCOMPARE(TA::index(w), 6);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tavrik Glimra - p6.jpg"));
+    QCOMPARE(TA::lbl_index(w)->text(), QStringLiteral("7 / 8"));
+    QVERIFY(TA::settle(w));
+    QCOMPARE(TA::image(w).pixelColor(10, 10).rgb() & 0xf0f0f0, QColor(Qt::white).rgb() & 0xf0f0f0);
+
+    // Of the positions passed over, at most one decode (already running when
+    // the presses came) was made for the canvas.
+    int passed = 0;
+    for (const DecodeResult& r : results_of(spy))
+        if (r.request.purpose != DecodePurpose::Preload && !r.request.path.endsWith("p6.jpg"))
+            ++passed;
+    QVERIFY2(passed <= 1, qPrintable(QString::number(passed)));
+}
+
+void TestDecoding::reduced_picture_replaced_in_place() {
+    const QString photo =
+        write_photo(dir->path(), QStringLiteral("photo.jpg"), QSize(4000, 3000), Qt::blue);
+    MainWindow w;
+    w.resize(900, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    struct Seen {
+        DecodePurpose purpose;
+        bool reduced_shown;
+        QRectF scene;
+        double scale;
+        QString dims;
+        QSize image;
+    };
+    QList<Seen> seen;
+    // Connected after the window's own handler, so this sees what it made of each result.
+    connect(TA::_decoder(w), &DecodeService::finished, &w, [&](const DecodeResult& r) {
+        if (r.request.path == photo && r.request.purpose != DecodePurpose::Preload)
+            seen.append({r.request.purpose, TA::_reduced_shown(w), TA::view(w)->sceneRect(),
+                         TA::view(w)->scale_factor(), TA::lbl_dims(w)->text(),
+                         TA::image(w).size()});
+    });
+    w.open_path(photo);
+    QVERIFY(TA::settle(w));
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0].purpose, DecodePurpose::View);
+    QVERIFY(seen[0].reduced_shown);
+    // The working image waits for the full decode; the status bar has the file's own size.
+    QVERIFY(seen[0].image.isEmpty());
+    QCOMPARE(seen[0].dims, QStringLiteral("4000 x 3000 x 24"));
+    QCOMPARE(seen[0].scene, QRectF(0, 0, 4000, 3000));
+    QVERIFY(seen[0].scale < 0.25);
+
+    QCOMPARE(seen[1].purpose, DecodePurpose::Full);
+    QVERIFY(!seen[1].reduced_shown);
+    QCOMPARE(seen[1].scene, seen[0].scene);
+    QCOMPARE(seen[1].scale, seen[0].scale);
+    QCOMPARE(seen[1].dims, seen[0].dims);
+    QCOMPARE(seen[1].image, QSize(4000, 3000));
+}
+
+void TestDecoding::neighbours_read_ahead_once() {
+    QStringList paths;
+    const QList<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+    for (int i = 0; i < colors.size(); ++i)
+        paths << write_photo(dir->path(), QStringLiteral("p%1.jpg").arg(i), QSize(800, 600),
+                             colors[i]);
+    MainWindow w;
+    QSignalSpy spy(TA::_decoder(w), &DecodeService::finished);
+    w.open_path(paths[1]);
+    QVERIFY(TA::settle(w));
+    // Step at once, while the read-ahead may still run: it is waited for, not repeated.
+    w.step(1);
+    QVERIFY(TA::settle(w));
+    const QColor shown = TA::image(w).pixelColor(5, 5);
+    QVERIFY(shown.blue() > 240 && shown.red() < 16 && shown.green() < 16);
+    QTRY_VERIFY(TA::_preload_jobs(w).isEmpty());
+    int of_next = 0;
+    for (const DecodeResult& r : results_of(spy))
+        of_next += r.request.path == paths[2];
+    QCOMPARE(of_next, 1);
+    // Around position 2, moving forward: 3, 1 and 4 are read ahead.
+    QVERIFY(TA::_preload(w).contains(paths[3]));
+    QVERIFY(TA::_preload(w).contains(paths[1]));
+    QVERIFY(TA::_preload(w).contains(paths[4]));
+    QVERIFY(!TA::_preload(w).contains(paths[0]));
+
+    // A neighbour in the cache shows at once, without waiting for any decode.
+    w.step(1);
+    QCOMPARE(TA::index(w), 3);
+    QVERIFY(!TA::image(w).isNull());
+    QVERIFY(TA::image(w).pixelColor(5, 5).red() > 240 &&
+            TA::image(w).pixelColor(5, 5).green() > 240);
+}
+
+GLIMRA_TEST_MAIN(TestDecoding)
+#include "test_decoding.moc"
