@@ -134,6 +134,7 @@ void TestDisplayColor::canvas_shows_converted_working_image_keeps_file_values() 
     MainWindow w;
     w.resize(900, 700);
     w.open_path(path);
+    QVERIFY(TA::settle(w));
     const QImage& working = TA::image(w);
     QCOMPARE(working.colorSpace(), QColorSpace(QColorSpace::ProPhotoRgb));
     QCOMPARE(working.pixelColor(10, 10), stored);
