@@ -97,6 +97,7 @@ private Q_SLOTS:
     void autostart_entry();
     void autostart_on_and_off();
     void autostart_failure_is_shown();
+    void autostart_full_disk_is_a_failure();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -428,6 +429,28 @@ void TestResident::autostart_failure_is_shown() {
     QVERIFY(!TA::a_autostart(*w)->isChecked());
     QVERIFY(!autostart_enabled());
     QFile::remove(folder);
+}
+
+void TestResident::autostart_full_disk_is_a_failure() {
+#ifndef Q_OS_UNIX
+    QSKIP("needs a file-size limit");
+#else
+    const QString path = autostart_entry_path();
+    QFile::remove(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString error;
+    bool written = false;
+    {
+        // The entry is buffered whole, so only its final flush meets the full disk.
+        test::FileSizeLimit limit(16);
+        QVERIFY(limit.active());
+        written = set_autostart(true, &error);
+    }
+    QVERIFY(!written);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!autostart_enabled());
+#endif
 }
 
 GLIMRA_TEST_MAIN(TestResident)

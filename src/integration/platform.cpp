@@ -249,7 +249,10 @@ bool set_autostart(bool on, QString* error) {
                           QString::fromLatin1(APP_NAME) + QStringLiteral("\nExec=") +
                           desktop_string(launch_command({QStringLiteral("--tray")})) +
                           QLatin1Char('\n');
-    if (f.open(QIODevice::WriteOnly) && f.write(entry.toUtf8()) >= 0 && f.commit())
+    const QByteArray bytes = entry.toUtf8();
+    // commit() does not notice when its own final flush fails, so flush first:
+    // a cut-short entry would otherwise count as written.
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush() && f.commit())
         return true;
     if (error)
         *error = f.errorString();
