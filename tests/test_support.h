@@ -158,6 +158,16 @@ struct TestAccess {
     static void badge(QPainter* p, const QRectF& card, const QString& text) {
         CardDelegate::_badge(p, card, text);
     }
+
+    // UpdateChecker and UpdateDialog.
+    GLIMRA_TEST_MEMBER(url)
+    GLIMRA_TEST_MEMBER(network)
+    GLIMRA_TEST_MEMBER(timer)
+    GLIMRA_TEST_MEMBER(_transfer_timeout_ms)
+    GLIMRA_TEST_MEMBER(_now)
+    GLIMRA_TEST_METHOD(_maybe_check)
+    GLIMRA_TEST_MEMBER(version)
+    GLIMRA_TEST_METHOD(_skip)
 };
 
 #undef GLIMRA_TEST_MEMBER
