@@ -130,7 +130,7 @@ void TestResident::make_window() {
     balloons.clear();
     tray_host = true;
     TA::_tray_available(*w) = [this] { return tray_host; };
-    TA::_show_balloon(*w) = [this](const QString& title, const QString& text) {
+    TA::_show_balloon(*w) = [this](const QString& title, const QString& text, int) {
         balloons << title + QLatin1Char('|') + text;
     };
 }

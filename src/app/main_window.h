@@ -36,6 +36,7 @@ class Browser;
 class DecodeService;
 class ImageView;
 struct DecodeResult;
+class UpdateChecker;
 
 // The one top-level window. It owns the viewing state and every other object;
 // its operations live in the folders of the subsystems that own them.
@@ -183,11 +184,11 @@ private:
     bool _quitting = false;
     bool _tray_notified = false;
     QSystemTrayIcon* tray = nullptr;
-    QObject* updater = nullptr;
+    UpdateChecker* updater = nullptr;
     std::optional<QVariantMap> _update_info;
     // The desktop's tray as the window sees it; tests stand in for a tray host here.
     std::function<bool()> _tray_available;
-    std::function<void(const QString& title, const QString& text)> _show_balloon;
+    std::function<void(const QString& title, const QString& text, int ms)> _show_balloon;
 
     // Status bar and title.
     void _build_statusbar();
@@ -246,7 +247,7 @@ private:
     void _setup_updater();
     void _on_update_available(const QVariantMap& info, bool manual);
     void _on_tray_message_clicked();
-    void _show_update_dialog(const QVariantMap& info);
+    void _show_update_dialog();
 };
 
 } // namespace glimra

@@ -40,8 +40,8 @@ void MainWindow::_setup_resident() {
     tray = new QSystemTrayIcon(logo_icon(), this);
     tray->setToolTip(QString::fromLatin1(APP_NAME));
     _tray_available = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    _show_balloon = [this](const QString& title, const QString& text) {
-        tray->showMessage(title, text, logo_icon(), BALLOON_MS);
+    _show_balloon = [this](const QString& title, const QString& text, int ms) {
+        tray->showMessage(title, text, logo_icon(), ms);
     };
 
     auto* menu = new QMenu(this);
@@ -114,7 +114,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         hide();
         if (!_tray_notified) {
             _show_balloon(QString::fromLatin1(APP_NAME),
-                          QStringLiteral("트레이에서 계속 실행 중이에요."));
+                          QStringLiteral("트레이에서 계속 실행 중이에요."), BALLOON_MS);
             _tray_notified = true;
         }
         return;
