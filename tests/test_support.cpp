@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QColorSpace>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 
 #include <exiv2/exiv2.hpp>
@@ -203,5 +206,26 @@ FileSizeLimit::~FileSizeLimit() {
     std::signal(SIGXFSZ, _old_handler);
 }
 #endif
+
+ModalWatcher::ModalWatcher(std::function<void(QWidget*)> act) : _act(std::move(act)) {
+    connect(&_timer, &QTimer::timeout, this, &ModalWatcher::_poll);
+    _timer.start(0);
+}
+
+void ModalWatcher::_poll() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible() || w == _last)
+        return;
+    _last = w;
+    auto* heading = w->findChild<QLabel*>(QStringLiteral("title"));
+    titles << (heading ? heading->text() : w->windowTitle());
+    parents << w->parentWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(w))
+        texts << box->text();
+    if (_act)
+        _act(w);
+    else if (auto* d = qobject_cast<QDialog*>(w))
+        d->reject();
+}
 
 } // namespace glimra::test

@@ -16,6 +16,7 @@
 #include "browser/preview_label.h"
 #include "viewer/image_view.h"
 
+#include <functional>
 #include <utility>
 
 namespace glimra::test {
@@ -258,6 +259,22 @@ private:
     void (*_old_handler)(int) = nullptr;
 };
 #endif
+
+// Records every modal window that opens, the branded dialogs included (its
+// heading, or its title when it has none; its parent; a message box's text),
+// and answers it with `act`, or rejects it.
+class ModalWatcher : public QObject {
+public:
+    explicit ModalWatcher(std::function<void(QWidget*)> act = {});
+    QStringList titles, texts;
+    QList<QWidget*> parents;
+
+private:
+    void _poll();
+    std::function<void(QWidget*)> _act;
+    QPointer<QWidget> _last;
+    QTimer _timer;
+};
 
 } // namespace glimra::test
 

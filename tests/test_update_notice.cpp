@@ -14,6 +14,7 @@
 #include <QTimer>
 
 using namespace glimra;
+using test::ModalWatcher;
 using test::TA;
 
 namespace {
@@ -51,37 +52,6 @@ public:
     QList<QUrl> opened;
 public slots:
     void open(const QUrl& url) { opened << url; }
-};
-
-// Records every modal window that opens and closes it with `act`.
-class ModalWatcher : public QObject {
-public:
-    explicit ModalWatcher(std::function<void(QWidget*)> act = {}) : _act(std::move(act)) {
-        connect(&_timer, &QTimer::timeout, this, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || w == _last)
-                return;
-            _last = w;
-            titles << (w->findChild<QLabel*>(QStringLiteral("title"))
-                           ? w->findChild<QLabel*>(QStringLiteral("title"))->text()
-                           : w->windowTitle());
-            parents << w->parentWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(w))
-                texts << box->text();
-            if (_act)
-                _act(w);
-            else if (auto* d = qobject_cast<QDialog*>(w))
-                d->reject();
-        });
-        _timer.start(0);
-    }
-    QStringList titles, texts;
-    QList<QWidget*> parents;
-
-private:
-    std::function<void(QWidget*)> _act;
-    QPointer<QWidget> _last;
-    QTimer _timer;
 };
 
 } // namespace
