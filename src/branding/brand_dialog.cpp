@@ -100,18 +100,23 @@ bool strip_images(QTextDocument& doc) {
 // The body comes from outside (the update notes): its markup renders, but the
 // label must never read a file or follow a link on its behalf. A rich-text
 // QLabel would load a local picture named in it, so pictures are taken out.
-QLabel* make_body_label(const QString& body) {
-    QString text = body;
-    InertDocument doc;
-    doc.setHtml(body);
-    if (strip_images(doc))
-        text = doc.toHtml();
-    auto* label = new QLabel(text);
+void add_body_label(QBoxLayout* layout, const QString& body) {
+    auto* label = new QLabel();
     label->setTextFormat(Qt::RichText);
     label->setOpenExternalLinks(false);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setWordWrap(true);
-    return label;
+    layout->addWidget(label);
+    InertDocument doc;
+    doc.setHtml(body);
+    if (!strip_images(doc)) {
+        label->setText(body);
+        return;
+    }
+    // The rewritten markup names its font; let that be the style sheet's.
+    label->ensurePolished();
+    doc.setDefaultFont(label->font());
+    label->setText(doc.toHtml());
 }
 
 QPushButton* add_button(QBoxLayout* row, const BrandButton& b) {
@@ -155,7 +160,7 @@ BrandDialog::BrandDialog(const QString& window_title, const QString& title, cons
     main->addLayout(header);
     if (!body.isEmpty()) {
         main->addSpacing(4);
-        main->addWidget(make_body_label(body));
+        add_body_label(main, body);
     }
     main->addSpacing(8);
 
