@@ -67,6 +67,7 @@ private Q_SLOTS:
     void counts_as_image();
     void reads_encoded_files_data();
     void reads_encoded_files();
+    void rotation_applied();
     void thumbnail_covers_data();
     void thumbnail_covers();
     void nclx_names_color_space();
@@ -129,6 +130,29 @@ void TestHeif::reads_encoded_files() {
     QVERIFY(near(img.pixelColor(4, 24), Qt::blue));
     QVERIFY(near(img.pixelColor(60, 24), Qt::red));
     QCOMPARE(img.hasAlphaChannel(), false);
+}
+
+void TestHeif::rotation_applied() {
+    QByteArray data = read_all(encode(dir.path(), "turn.heic", halves(QSize(64, 48))));
+    // heif-enc writes no rotation; its pixel-information box, which belongs to
+    // the primary picture and is as long as a rotation box needs, becomes one:
+    // a quarter turn anticlockwise.
+    const qsizetype pixi = data.indexOf("pixi");
+    QVERIFY(pixi > 0);
+    data.replace(pixi, 5, QByteArray("irot\x01", 5));
+    const QString path = test::write_bytes(dir.path(), QStringLiteral("turned.heic"), data);
+
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QCOMPARE(reader.size(), QSize(48, 64));
+    const QImage img = reader.read();
+    QCOMPARE(img.size(), QSize(48, 64));
+    // The right half (red) turns to the top.
+    QVERIFY(near(img.pixelColor(24, 4), Qt::red));
+    QVERIFY(near(img.pixelColor(24, 60), Qt::blue));
+    const QImage card = read_thumb(path, 32).toImage();
+    QCOMPARE(card.size(), QSize(24, 32));
+    QVERIFY(near(card.pixelColor(12, 2), Qt::red));
 }
 
 void TestHeif::thumbnail_covers_data() {

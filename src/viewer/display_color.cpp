@@ -33,10 +33,17 @@ namespace {
 // applied on all cores; a profile the tables do not reproduce goes to Qt's path.
 constexpr int ENC_SIZE = 1 << 14; // steps of linear light in the encoding table
 
+// The three output channels' shares of one input value travel packed in one
+// word, each biased to stay positive, so a pixel costs three additions and six
+// table reads.
+constexpr int FIELD_BITS = 21;
+constexpr qint64 FIELD_MASK = (qint64(1) << FIELD_BITS) - 1;
+constexpr qint64 BIAS = qint64(1) << 17;
+
 struct FastTransform {
-    // part[row * 3 + col][v]: the share of input channel col, at value v, in the
-    // linear light of output channel row, in steps of the encoding table.
-    std::array<std::array<qint32, 256>, 9> part{};
+    // packed[col][v]: for input channel col at value v, the share in the linear
+    // light of each output channel (red lowest), in steps of the encoding table.
+    std::array<std::array<quint64, 256>, 3> packed{};
     std::array<std::array<quint8, ENC_SIZE>, 3> enc{};
 };
 
@@ -46,17 +53,19 @@ using Offsets = std::array<int, 4>;
 // Everything the loop reads lives in locals: the output bytes could otherwise
 // alias the tables and force the compiler to reload them for every pixel.
 void map_row(const FastTransform& t, const uchar* src, uchar* dst, int w, Offsets at) {
-    const qint32 *rr = t.part[0].data(), *rg = t.part[1].data(), *rb = t.part[2].data();
-    const qint32 *gr = t.part[3].data(), *gg = t.part[4].data(), *gb = t.part[5].data();
-    const qint32 *br = t.part[6].data(), *bg = t.part[7].data(), *bb = t.part[8].data();
+    const quint64 *pr = t.packed[0].data(), *pg = t.packed[1].data(), *pb = t.packed[2].data();
     const quint8 *er = t.enc[0].data(), *eg = t.enc[1].data(), *eb = t.enc[2].data();
     const int ri = at[0], gi = at[1], bi = at[2], ai = at[3];
-    const auto index = [](qint32 v) { return size_t(std::clamp(v, 0, ENC_SIZE - 1)); };
+    const auto index = [](quint64 sum, int row) {
+        const qint64 v = qint64((sum >> (row * FIELD_BITS)) & FIELD_MASK) - 3 * BIAS;
+        return size_t(std::clamp<qint64>(v, 0, ENC_SIZE - 1));
+    };
     for (int x = 0; x < w; ++x, src += 4, dst += 4) {
-        const uchar r = src[ri], g = src[gi], b = src[bi], a = src[ai];
-        const uchar out_r = er[index(rr[r] + rg[g] + rb[b])];
-        const uchar out_g = eg[index(gr[r] + gg[g] + gb[b])];
-        const uchar out_b = eb[index(br[r] + bg[g] + bb[b])];
+        const uchar a = src[ai];
+        const quint64 sum = pr[src[ri]] + pg[src[gi]] + pb[src[bi]];
+        const uchar out_r = er[index(sum, 0)];
+        const uchar out_g = eg[index(sum, 1)];
+        const uchar out_b = eb[index(sum, 2)];
         dst[ri] = out_r;
         dst[gi] = out_g;
         dst[bi] = out_b;
@@ -100,9 +109,16 @@ std::optional<FastTransform> build_fast(const QColorSpace& from, const QColorSpa
             m[size_t(row * 3 + col)] = (channel_of(moved, row) - channel_of(grey, row)) / step;
     }
     FastTransform t;
-    for (size_t k = 0; k < 9; ++k)
+    for (size_t col = 0; col < 3; ++col)
         for (size_t v = 0; v < 256; ++v)
-            t.part[k][v] = qint32(std::lround(m[k] * lin[k % 3][v] * (ENC_SIZE - 1)));
+            for (size_t row = 0; row < 3; ++row) {
+                const qint64 share =
+                    std::llround(m[row * 3 + col] * lin[col][v] * (ENC_SIZE - 1)) + BIAS;
+                // A field must neither go negative nor carry into the next one.
+                if (share < 0 || 3 * share > FIELD_MASK)
+                    return std::nullopt;
+                t.packed[col][v] += quint64(share) << (row * FIELD_BITS);
+            }
     for (int v = 0; v < ENC_SIZE; ++v) {
         const double x = double(v) / (ENC_SIZE - 1);
         const QColor e = encode.map(rgb(x, x, x));
