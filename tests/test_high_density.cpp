@@ -91,7 +91,18 @@ void TestHighDensity::actual_size_keeps_pixels_crisp() {
     QCOMPARE(shot.pixel(image_area.topLeft() + QPoint(2, 0)), qRgb(255, 255, 255));
     QCOMPARE(shot.pixel(image_area.topLeft() + QPoint(1, 1)), qRgb(0, 0, 0));
 
+    // A half-size stand-in shown at the full size is smoothed; the full picture
+    // that replaces it in place is crisp again.
+    QPixmap stand_in = QPixmap::fromImage(checkerboard(32));
+    stand_in.setDevicePixelRatio(0.5);
+    view.set_pixmap(stand_in, true);
+    view.update_frame(QPixmap::fromImage(checkerboard(64)));
+    QCOMPARE(grey_pixels(view.viewport()->grab().toImage(), image_area), 0);
+    view.set_pixmap(stand_in, true);
+    QVERIFY(grey_pixels(view.viewport()->grab().toImage(), image_area) > 1000);
+
     // 125% lands between device pixels: smoothing stays on there.
+    view.update_frame(QPixmap::fromImage(checkerboard(64)));
     view.zoom(1.25);
     shot = view.viewport()->grab().toImage();
     QVERIFY(grey_pixels(shot, QRect(300 - 80, 200 - 80, 160, 160)) > 1000);

@@ -105,10 +105,13 @@ void ImageView::set_pixmap(const QPixmap& pm, bool keep_view) {
         _fit_mode = true;
     if (_fit_mode)
         fit();
+    else
+        _update_smoothing();
 }
 
 void ImageView::update_frame(const QPixmap& pm) {
     item->setPixmap(pm);
+    _update_smoothing();
 }
 
 bool ImageView::has_image() const {
@@ -122,9 +125,16 @@ double ImageView::scale_factor() const {
 void ImageView::_apply_scale(double s) {
     const double c = clamp_zoom(s);
     setTransform(QTransform::fromScale(c, c));
-    item->setTransformationMode(pixel_exact(c, devicePixelRatioF()) ? Qt::FastTransformation
-                                                                    : Qt::SmoothTransformation);
+    _update_smoothing();
     Q_EMIT zoomChanged(c);
+}
+
+void ImageView::_update_smoothing() {
+    // A reduced stand-in (pixel ratio below 1) is not the image's own pixels:
+    // blocking it up would only show its coarseness.
+    const bool own_pixels = item->pixmap().devicePixelRatio() == 1.0;
+    const bool exact = own_pixels && pixel_exact(scale_factor(), devicePixelRatioF());
+    item->setTransformationMode(exact ? Qt::FastTransformation : Qt::SmoothTransformation);
 }
 
 void ImageView::fit() {

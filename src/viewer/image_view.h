@@ -72,6 +72,8 @@ private:
     friend struct test::TestAccess;
 
     void _apply_scale(double s);
+    // Smoothing off exactly when every image pixel covers a whole block of device pixels.
+    void _update_smoothing();
     QPointF _clamp(QPointF p) const;
     QPointF scene_pos_of(const QMouseEvent* e) const;
 
