@@ -2,6 +2,7 @@
 #include "../tests/test_support.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "viewer/decode_service.h"
 #include "viewer/display_color.h"
 #include "viewer/image_list.h"
 
@@ -108,17 +109,28 @@ void BM_BareReaderRead(benchmark::State& state) {
     }
 }
 
-// The load of a photo with a profile, conversion for the screen included; the
-// conversion alone beside the bare decode of that photo.
-void BM_LoadIndexWithProfile(benchmark::State& state) {
-    MainWindow w;
-    w.open_path(profiled_photo_path());
+// The load of a photo with a profile as the program does it: the worker's
+// decode, then the canvas's pixmap (a copy, as the working image keeps the
+// decoded one), without and with the conversion for the screen.
+void BM_LoadShownAsStored(benchmark::State& state) {
+    const QString path = profiled_photo_path();
     for (auto _ : state) {
-        w.load_index(0, true);
-        benchmark::DoNotOptimize(TA::image(w).constBits());
+        const Decoded d = decode_file(path);
+        QPixmap pm = QPixmap::fromImage(d.image);
+        benchmark::DoNotOptimize(pm.cacheKey());
     }
 }
 
+void BM_LoadShownConverted(benchmark::State& state) {
+    const QString path = profiled_photo_path();
+    for (auto _ : state) {
+        const Decoded d = decode_file(path);
+        QPixmap pm = QPixmap::fromImage(to_display(d.image));
+        benchmark::DoNotOptimize(pm.cacheKey());
+    }
+}
+
+// The conversion alone, beside the bare decode of that photo and Qt's own conversion.
 void BM_ReadWithProfile(benchmark::State& state) {
     const QString path = profiled_photo_path();
     for (auto _ : state) {
@@ -153,7 +165,8 @@ BENCHMARK(BM_SortNatural)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortPlainCompare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_BareReaderRead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_LoadIndexWithProfile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_LoadShownAsStored)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_LoadShownConverted)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ReadWithProfile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ToDisplay)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_QtColorConversion)->Unit(benchmark::kMillisecond)->MinTime(3.0);
