@@ -982,6 +982,18 @@ void TestShellWindow::full_screen() {
     QVERIFY(w->isFullScreen());
     Q_EMIT TA::view(*w)->doubleClicked();
     QVERIFY(!w->isFullScreen());
+
+    // A message that starts while the bar is hidden stays uncovered once the
+    // bar is back, and the labels return when it ends.
+    w->toggle_fullscreen();
+    w->statusBar()->showMessage(QStringLiteral("잠깐"), 3000);
+    w->toggle_fullscreen();
+    QVERIFY(!w->statusBar()->isHidden());
+    for (QLabel* l : {TA::lbl_index(*w), TA::lbl_dims(*w), TA::lbl_size(*w), TA::lbl_zoom(*w)})
+        QVERIFY(!l->isVisible());
+    w->statusBar()->clearMessage();
+    for (QLabel* l : {TA::lbl_index(*w), TA::lbl_dims(*w), TA::lbl_size(*w), TA::lbl_zoom(*w)})
+        QVERIFY(l->isVisible());
 }
 
 void TestShellWindow::slideshow_order() {

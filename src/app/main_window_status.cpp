@@ -30,6 +30,20 @@ void MainWindow::_build_statusbar() {
     lbl_rgb = make({});
     for (QLabel* l : {lbl_pos, swatch, lbl_rgb})
         bar->addPermanentWidget(l);
+
+    // The bar hides only the items that are visible when a message starts: one
+    // shown while the bar itself is hidden (full screen) would come back under
+    // the labels. Hidden this way, the bar shows them again when it ends.
+    connect(bar, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message.isEmpty())
+            return;
+        for (QLabel* l : {lbl_index, lbl_dims, lbl_size, lbl_zoom}) {
+            if (l->isHidden())
+                continue;
+            l->hide();
+            l->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+        }
+    });
 }
 
 void MainWindow::_update_ui() {
