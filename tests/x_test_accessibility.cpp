@@ -19,12 +19,17 @@ import sys, pyatspi
 ROLES = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX,
          pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_SLIDER, pyatspi.ROLE_TREE,
          pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE}
+VIEWS = {pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE}
 def walk(node, depth):
     if node is None or depth > 40:
         return
     if node.getRole() in ROLES:
         showing = node.getState().contains(pyatspi.STATE_SHOWING)
         print("%s\t%s\t%s" % (node.getRoleName(), "showing" if showing else "hidden", node.name))
+    # The cells of a view are its data, not controls; a tree over a big folder
+    # has thousands of them.
+    if node.getRole() in VIEWS:
+        return
     for i in range(node.childCount):
         walk(node.getChildAtIndex(i), depth + 1)
 for app in pyatspi.Registry.getDesktop(0):
@@ -97,9 +102,11 @@ void XTestAccessibility::every_control_is_named() {
     QTRY_VERIFY_WITH_TIMEOUT(controls().contains(QStringLiteral("push button\tshowing\t열기")),
                              20000);
     key(QStringLiteral("ctrl+l")); // the browser's controls show in list mode
-    QTRY_VERIFY_WITH_TIMEOUT(controls().contains(QStringLiteral("slider\tshowing\t썸네일 크기")),
-                             20000);
-    const QStringList seen = controls();
+    // A walk can fail while the folder tree is still filling in; check the
+    // one that succeeded, not a later one.
+    QStringList seen;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (seen = controls()).contains(QStringLiteral("slider\tshowing\t썸네일 크기")), 20000);
     for (const QString& line : seen)
         QVERIFY2(!line.section(QLatin1Char('\t'), 2).trimmed().isEmpty(), qPrintable(line));
     const QStringList expected = {
