@@ -109,6 +109,20 @@ void TestDisplayColor::untouched_without_conversion() {
     const QImage srgb = cube(QImage::Format_RGB32, QColorSpace::SRgb);
     QCOMPARE(to_display(srgb).cacheKey(), srgb.cacheKey());
     QVERIFY(to_display(QImage()).isNull());
+    // A sampled curve a hair off sRGB's is not Qt's sRGB, yet changes no 8-bit value.
+    QList<uint16_t> curve;
+    for (int i = 0; i < 1024; ++i) {
+        const double x = i / 1023.0;
+        const double lin = x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        curve << uint16_t(std::min(65535L, std::lround(lin * 65535) + (i > 0 ? 3 : 0)));
+    }
+    const QColorSpace sampled(QColorSpace::Primaries::SRgb, curve);
+    QVERIFY(sampled.isValid());
+    QVERIFY(sampled != QColorSpace(QColorSpace::SRgb));
+    for (QSize size : {QSize(8, 8), QSize(1024, 1024)}) {
+        QImage img = cube(QImage::Format_RGB32, sampled).copy(QRect(QPoint(), size));
+        QCOMPARE(to_display(img).cacheKey(), img.cacheKey());
+    }
 }
 
 void TestDisplayColor::other_formats_still_converted() {

@@ -45,6 +45,9 @@ struct FastTransform {
     // light of each output channel (red lowest), in steps of the encoding table.
     std::array<std::array<quint64, 256>, 3> packed{};
     std::array<std::array<quint8, ENC_SIZE>, 3> enc{};
+    // Every value comes out as it went in: an sRGB profile written with sampled
+    // curves, which Qt does not recognise as the sRGB it is.
+    bool identity = false;
 };
 
 // Byte positions of red, green, blue and alpha in a pixel of four bytes.
@@ -128,6 +131,7 @@ std::optional<FastTransform> build_fast(const QColorSpace& from, const QColorSpa
 
     // Trust the tables only where they agree with Qt's own transform.
     const QColorTransform full = from.transformationToColorSpace(to);
+    t.identity = true;
     for (int r = 0; r < 256; r += 17)
         for (int g = 0; g < 256; g += 17)
             for (int b = 0; b < 256; b += 17) {
@@ -138,7 +142,14 @@ std::optional<FastTransform> build_fast(const QColorSpace& from, const QColorSpa
                 if (std::abs(out[0] - qRed(want)) > 1 || std::abs(out[1] - qGreen(want)) > 1 ||
                     std::abs(out[2] - qBlue(want)) > 1)
                     return std::nullopt;
+                t.identity = t.identity && in == out;
             }
+    for (int v = 0; v < 256 && t.identity; ++v) {
+        const std::array<uchar, 4> in{uchar(v), uchar(v), uchar(v), 255};
+        std::array<uchar, 4> out{};
+        map_row(t, in.data(), out.data(), 1, {0, 1, 2, 3});
+        t.identity = in == out;
+    }
     return t;
 }
 
@@ -174,8 +185,9 @@ void apply_fast(const FastTransform& t, const QImage& in, QImage& out, Offsets a
     });
 }
 
-// Building and checking the tables costs a few milliseconds: worth it for a
-// photo, not for a thumbnail, and kept for the next picture of the same camera.
+// Below this, Qt's path costs less than starting the threads. The tables are
+// built for small pictures too, once per pair and kept for the next picture of
+// the same camera, as they tell when nothing needs converting.
 constexpr qsizetype FAST_MIN_PIXELS = 1 << 20;
 
 std::shared_ptr<const FastTransform> cached_fast(const QColorSpace& from, const QColorSpace& to) {
@@ -208,10 +220,11 @@ QImage to_display(const QImage& image, const QColorSpace& target) {
     if (image.isNull() || !from.isValid() || !target.isValid() || from == target)
         return image;
     const auto at = channel_offsets(image.format());
+    const std::shared_ptr<const FastTransform> fast = cached_fast(from, target);
+    if (fast && fast->identity)
+        return image;
     const qsizetype pixels = qsizetype(image.width()) * image.height();
-    const std::shared_ptr<const FastTransform> fast =
-        at && pixels >= FAST_MIN_PIXELS ? cached_fast(from, target) : nullptr;
-    if (!fast)
+    if (!fast || !at || pixels < FAST_MIN_PIXELS)
         return image.convertedToColorSpace(target);
     QImage out(image.size(), image.format());
     if (out.isNull())
