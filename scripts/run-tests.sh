@@ -6,7 +6,18 @@ cd "$(dirname "$0")/.."
 
 if [[ -z "${GLIMRA_INSIDE_BUS:-}" ]]; then
   export GLIMRA_INSIDE_BUS=1
-  exec dbus-run-session -- "$0" "$@"
+  # The helpers and the services the bus starts (the accessibility bus puts its
+  # socket in the runtime folder, or in ~/.cache without one) get a home and a
+  # runtime folder of this run's own: two runs on one machine never meet there,
+  # and nothing left in the user's home changes what the tests see.
+  private=$(mktemp -d "${TMPDIR:-/tmp}/glimra-home.XXXXXX")
+  trap 'rm -rf "$private"' EXIT
+  mkdir -m 700 "$private/runtime"
+  export HOME="$private" XDG_RUNTIME_DIR="$private/runtime"
+  unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME
+  status=0
+  dbus-run-session -- "$0" "$@" || status=$?
+  exit "$status"
 fi
 
 # Each run keeps its display number and the helpers' logs in a folder of its
