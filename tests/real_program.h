@@ -12,6 +12,37 @@
 
 namespace glimra::test {
 
+// The trimmed output of an X tool run in `env`, empty when it did not finish.
+// A tool that walks the window tree or reads a window dies with an X error
+// when a window goes away under it, as the program's passing windows do while
+// it starts and hides; such a run proves nothing and is made again. A window
+// that is gone for good fails every time and reads as empty.
+inline QString run_x_tool(const QProcessEnvironment& env, const QString& tool,
+                          const QStringList& args) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(tool, args);
+        if (!p.waitForFinished(10000))
+            return {};
+        if (!p.readAllStandardError().contains("X Error of failed request"))
+            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    return {};
+}
+
+// How the window manager holds a window: it manages the program's top-level
+// window (WM_STATE), not the icon embedded in the tray nor a popup.
+enum class WindowHold { Managed, Unmanaged, Gone };
+
+inline WindowHold window_hold(const QProcessEnvironment& env, const QString& id) {
+    const QString state = run_x_tool(env, QStringLiteral("xprop"),
+                                     {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")});
+    if (state.startsWith(QLatin1String("WM_STATE(WM_STATE):")))
+        return WindowHold::Managed;
+    return state.contains(QLatin1String("not found")) ? WindowHold::Unmanaged : WindowHold::Gone;
+}
+
 // The real program on the X display that scripts/run-tests.sh starts, with a
 // home, settings folder and temporary folder of its own, and the X tools that
 // read it from outside. Every launch shares one environment, so a second
@@ -74,12 +105,7 @@ public:
 
     // The trimmed output of an X tool run against the display, empty on failure.
     QString x(const QString& tool, const QStringList& args) const {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.start(tool, args);
-        if (!p.waitForFinished(10000))
-            return {};
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return run_x_tool(environment(), tool, args);
     }
     // Ids of the visible windows whose whole title is `title`.
     QStringList windows_titled(const QString& title) const {
@@ -97,8 +123,7 @@ public:
                                    QStringLiteral("--pid"), QString::number(_process.processId())})
                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString& id : ids)
-            if (!x(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")})
-                     .contains(QLatin1String("not found")))
+            if (window_hold(environment(), id) == WindowHold::Managed)
                 return id;
         return {};
     }

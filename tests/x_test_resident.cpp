@@ -2,6 +2,8 @@
 // the tray keeps it alive, and without a tray a close ends it.
 #include "test_support.h"
 
+#include "real_program.h"
+
 #include "app/settings.h"
 
 #include <QDir>
@@ -18,16 +20,15 @@ namespace {
 
 constexpr int START_TIMEOUT_MS = 30000;
 
-// Runs an X client on `display` and returns what it printed.
-QString x(const QString& display, const QString& program, const QStringList& args) {
-    QProcess p;
+QProcessEnvironment on_display(const QString& display) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(10000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return env;
+}
+
+// Runs an X client on `display` and returns what it printed.
+QString x(const QString& display, const QString& program, const QStringList& args) {
+    return glimra::test::run_x_tool(on_display(display), program, args);
 }
 
 // A process's visible windows, split into the ones the window manager manages
@@ -44,10 +45,17 @@ Windows windows_of(const QString& display, qint64 pid) {
                                QStringLiteral("--pid"), QString::number(pid)})
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& id : ids) {
-        const bool managed =
-            !x(display, QStringLiteral("xprop"), {QStringLiteral("-id"), id, "WM_STATE"})
-                 .contains(QLatin1String("not found"));
-        (managed ? out.managed : out.embedded) << id;
+        // A window that went away between the search and the look is neither.
+        switch (glimra::test::window_hold(on_display(display), id)) {
+        case glimra::test::WindowHold::Managed:
+            out.managed << id;
+            break;
+        case glimra::test::WindowHold::Unmanaged:
+            out.embedded << id;
+            break;
+        case glimra::test::WindowHold::Gone:
+            break;
+        }
     }
     return out;
 }
@@ -162,7 +170,7 @@ void XTestResident::second_launch_opens_in_the_first() {
     QProcess* first = launch({}, display);
     QTRY_COMPARE_WITH_TIMEOUT(windows_of(display, first->processId()).managed.size(), 1,
                               START_TIMEOUT_MS);
-    const QString win = windows_of(display, first->processId()).managed.first();
+    const QString win = windows_of(display, first->processId()).managed.value(0);
     QCOMPARE(title_of(display, win), QStringLiteral("Tavrik Glimra"));
 
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket_path()), START_TIMEOUT_MS);
@@ -195,7 +203,7 @@ void XTestResident::close_hides_into_the_tray_and_the_socket_is_private() {
     QTRY_VERIFY_WITH_TIMEOUT(!windows_of(display, first->processId()).embedded.isEmpty(),
                              START_TIMEOUT_MS);
 
-    QVERIFY(close_window(display, windows_of(display, first->processId()).managed.first()));
+    QVERIFY(close_window(display, windows_of(display, first->processId()).managed.value(0)));
     QTRY_VERIFY_WITH_TIMEOUT(windows_of(display, first->processId()).managed.isEmpty(),
                              START_TIMEOUT_MS);
     QCOMPARE(first->state(), QProcess::Running);
@@ -245,7 +253,7 @@ void XTestResident::without_a_tray_a_close_ends_the_program() {
                               START_TIMEOUT_MS);
     QVERIFY(windows_of(bare, first->processId()).embedded.isEmpty());
 
-    QVERIFY(close_window(bare, windows_of(bare, first->processId()).managed.first()));
+    QVERIFY(close_window(bare, windows_of(bare, first->processId()).managed.value(0)));
     QVERIFY(first->waitForFinished(START_TIMEOUT_MS));
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
     QCOMPARE(first->exitCode(), 0);
