@@ -14,6 +14,10 @@
 
 #include <exiv2/exiv2.hpp>
 
+#ifdef Q_OS_LINUX
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
@@ -183,6 +187,48 @@ QString convert_with_imagemagick(const QString& dir, QStringList args) {
         convert.exitCode() != 0 || !QFile::exists(out))
         return {};
     return QDir::toNativeSeparators(out);
+}
+
+#ifdef Q_OS_LINUX
+namespace {
+
+constexpr quint32 OVERRIDE_BITS = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+// The low word of this thread's effective capabilities; the others stay as they are.
+bool effective_caps(quint32* out, const quint32* in) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    if (out)
+        *out = data[0].effective;
+    if (!in)
+        return true;
+    data[0].effective = *in;
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+#endif
+
+PermissionBitsApply::PermissionBitsApply() {
+    if (!running_as_root())
+        return;
+#ifdef Q_OS_LINUX
+    _active = effective_caps(&_old_effective, nullptr);
+    const quint32 reduced = _old_effective & ~OVERRIDE_BITS;
+    _active = _active && effective_caps(nullptr, &reduced);
+    _dropped = _active;
+#else
+    _active = false;
+#endif
+}
+
+PermissionBitsApply::~PermissionBitsApply() {
+#ifdef Q_OS_LINUX
+    if (_dropped)
+        effective_caps(nullptr, &_old_effective);
+#endif
 }
 
 #ifdef Q_OS_UNIX

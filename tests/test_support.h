@@ -243,6 +243,24 @@ QString write_camera_jpeg(const QString& dir, const QString& name);
 // `dir`) and returns the output's absolute path; empty when it failed.
 QString convert_with_imagemagick(const QString& dir, QStringList args);
 
+// While alive, this thread is held to permission bits even as root: the
+// capabilities that override them leave its effective set. Does nothing for
+// other users, who are held to them anyway.
+class PermissionBitsApply {
+public:
+    PermissionBitsApply();
+    ~PermissionBitsApply();
+    PermissionBitsApply(const PermissionBitsApply&) = delete;
+    PermissionBitsApply& operator=(const PermissionBitsApply&) = delete;
+    // False when root could not give up the override.
+    bool active() const { return _active; }
+
+private:
+    bool _active = true;
+    bool _dropped = false;
+    quint32 _old_effective = 0;
+};
+
 #ifdef Q_OS_UNIX
 // While alive, writes past `bytes` fail as on a full disk, for root as well.
 class FileSizeLimit {

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "viewer/decode_guard.h"
 #include "viewer/image_list.h"
 #include "viewer/image_view.h"
 #include "viewer/paths.h"
@@ -14,7 +15,6 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMovie>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -23,6 +23,7 @@
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <sys/stat.h>
 #endif
 
@@ -94,6 +95,10 @@ private Q_SLOTS:
     void unlistable_folder_warns();
     void step_wraps_and_load_clamps();
     void corrupt_file_reports_and_moves_on();
+    void unreadable_file_gives_system_reason();
+    void file_name_of_splits_at_platform_separators_data();
+    void file_name_of_splits_at_platform_separators();
+    void backslash_in_a_file_name();
     void fifo_is_not_decoded();
     void animation_plays();
     void large_photo_opens_absurd_header_refused();
@@ -325,6 +330,75 @@ void TestViewing::corrupt_file_reports_and_moves_on() {
     QVERIFY(TA::settle(*w));
     QCOMPARE(TA::index(*w), 0);
     QVERIFY(!TA::image(*w).isNull());
+    // The failure belonged to the file left behind.
+    QCOMPARE(w->statusBar()->currentMessage(), QString());
+}
+
+void TestViewing::unreadable_file_gives_system_reason() {
+#ifdef Q_OS_UNIX
+    const QString locked = test::write_image(dir->path(), QStringLiteral("locked.png"));
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    const test::PermissionBitsApply bits;
+    if (!bits.active())
+        QSKIP("root could not give up overriding permission bits");
+    w->open_path(locked);
+    QCOMPARE(w->current_path(), locked);
+    QVERIFY(TA::image(*w).isNull());
+    QCOMPARE(w->statusBar()->currentMessage(),
+             QStringLiteral("열 수 없음: ") + qt_error_string(EACCES));
+    // A file that has gone is still reported as not found.
+    const QString gone = test::write_image(dir->path(), QStringLiteral("gone.png"));
+    w->open_path(gone);
+    QFile::remove(gone);
+    w->load_index(int(TA::files(*w).indexOf(gone)), true);
+    QImageReader missing(gone);
+    missing.read();
+    QCOMPARE(w->statusBar()->currentMessage(),
+             QStringLiteral("열 수 없음: ") + missing.errorString());
+#else
+    QSKIP("permission bits do not lock a file here");
+#endif
+}
+
+void TestViewing::file_name_of_splits_at_platform_separators_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("slash") << "/pics/a.png"
+                           << "a.png";
+    QTest::newRow("bare name") << "a.png"
+                               << "a.png";
+#ifdef Q_OS_WIN
+    QTest::newRow("backslash") << "C:\\pics\\a.png"
+                               << "a.png";
+    QTest::newRow("mixed") << "C:\\pics/sub\\a.png"
+                           << "a.png";
+#else
+    // A backslash is an ordinary character of a name here.
+    QTest::newRow("backslash in the name") << "/pics/back\\slash.png"
+                                           << "back\\slash.png";
+    QTest::newRow("only a backslash") << "back\\slash.png"
+                                      << "back\\slash.png";
+#endif
+}
+
+void TestViewing::file_name_of_splits_at_platform_separators() {
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QCOMPARE(file_name_of(path), name);
+}
+
+void TestViewing::backslash_in_a_file_name() {
+#ifdef Q_OS_WIN
+    QSKIP("a backslash separates folders here");
+#else
+    const QString odd = test::write_image(dir->path(), QStringLiteral("back\\slash.png"));
+    test::write_image(dir->path(), QStringLiteral("slash.png"));
+    w->open_path(odd);
+    QCOMPARE(w->current_path(), odd);
+    QVERIFY(!TA::image(*w).isNull());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - back\\slash.png"));
+    QVERIFY(is_image(odd));
+#endif
 }
 
 void TestViewing::fifo_is_not_decoded() {
@@ -382,9 +456,10 @@ void TestViewing::large_photo_opens_absurd_header_refused() {
 
     const QString absurd =
         test::write_bytes(dir->path(), QStringLiteral("huge.png"), make_png(60000, 60000, false));
-    // Refused by the limit before any pixel memory is taken, not by the short data.
-    QTest::ignoreMessage(
-        QtWarningMsg, QRegularExpression(QStringLiteral("exceeds the current allocation limit")));
+    // Refused by the limit from the header, before any pixel memory is taken; the
+    // short data would make a decode fail as well.
+    QImageReader probe(absurd);
+    QVERIFY(!decode_refusal(probe).isEmpty());
     w->open_path(absurd);
     QVERIFY(TA::settle(*w));
     QCOMPARE(w->current_path(), absurd);

@@ -2,6 +2,7 @@
 
 #include "app/texts.h"
 #include "integration/platform.h"
+#include "viewer/decode_guard.h"
 #include "viewer/image_list.h"
 #include "viewer/paths.h"
 
@@ -33,6 +34,9 @@ bool is_hidden(const QFileInfo& entry) {
 }
 
 QString image_bits(const QString& path) {
+    // Even a header read blocks on a FIFO.
+    if (!is_regular_file(path))
+        return {};
     QImageReader reader(path);
     reader.setAutoTransform(false);
     const QSize size = reader.size();

@@ -1,5 +1,6 @@
 #include "browser/thumbnails.h"
 
+#include "viewer/decode_guard.h"
 #include "viewer/display_color.h"
 #include "viewer/image_list.h"
 
@@ -22,6 +23,8 @@ QSize thumb_read_size(QSize header, int size) {
 QPixmap read_thumb(const QString& path, int size, qreal dpr, const QColorSpace& display) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    if (!decode_refusal(reader).isEmpty())
+        return {};
     const QSize header = reader.size();
     const int device_size = qRound(size * std::max(dpr, 1.0));
     // The scaled read lets the JPEG decoder skip most of the work on big photos.

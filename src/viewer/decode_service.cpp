@@ -1,7 +1,7 @@
 #include "viewer/decode_service.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include "viewer/decode_guard.h"
+
 #include <QImageReader>
 #include <QPixelFormat>
 #include <QRunnable>
@@ -23,13 +23,11 @@ int format_bits(QImage::Format format) {
 
 Decoded decode_file(const QString& path, QSize bound) {
     Decoded d;
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        d.error = QCoreApplication::translate("QImageReader", "Unable to read image data");
-        return d;
-    }
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    d.error = decode_refusal(reader);
+    if (!d.error.isEmpty())
+        return d;
     if (reader.supportsAnimation() && reader.imageCount() > 1) {
         d.animated = true;
         return d;
@@ -37,18 +35,15 @@ Decoded decode_file(const QString& path, QSize bound) {
     const QSize header = reader.size();
     const bool swaps = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize box = swaps ? bound.transposed() : bound;
-    // A picture too big to decode in full is not shown reduced either: the full
-    // read refuses it with the reader's own error.
-    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
-    const bool within_limit = limit <= 0 || qint64(header.width()) * header.height() * 4 <= limit;
-    if (!box.isEmpty() && header.isValid() && within_limit &&
+    // A picture too big to decode in full was refused above, reduced or not.
+    if (!box.isEmpty() && header.isValid() &&
         (header.width() > box.width() || header.height() > box.height())) {
         reader.setScaledSize(header.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
         d.reduced = true;
     }
     d.image = reader.read();
     if (d.image.isNull()) {
-        d.error = reader.errorString();
+        d.error = read_failure(reader);
         d.reduced = false;
         return d;
     }

@@ -10,7 +10,6 @@
 #include "viewer/paths.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,6 +22,14 @@
 namespace glimra {
 
 namespace {
+
+const QString UNREADABLE_PREFIX = QStringLiteral("열 수 없음: ");
+
+// The failure of the file shown before would stand over the picture now shown.
+void end_failure_message(QStatusBar* bar) {
+    if (bar->currentMessage().startsWith(UNREADABLE_PREFIX))
+        bar->clearMessage();
+}
 
 QStringList image_names(const FolderListing& listing) {
     QStringList names;
@@ -235,6 +242,7 @@ void MainWindow::_on_decoded(const DecodeResult& r) {
         _history.load(movie->currentImage());
         view->set_pixmap(_display_pixmap(movie->currentImage()));
         movie->start();
+        end_failure_message(statusBar());
         _update_ui();
         return;
     }
@@ -251,6 +259,7 @@ void MainWindow::_on_decoded(const DecodeResult& r) {
     QPixmap pm = _display_pixmap(d.image);
     pm.setDevicePixelRatio(qreal(d.image.width()) / d.full_size.width());
     view->set_pixmap(pm);
+    end_failure_message(statusBar());
     _reduced_shown = true;
     _file_size = d.full_size;
     _file_bits = d.bits;
@@ -264,6 +273,7 @@ void MainWindow::_show_full(const QImage& image, bool replace_reduced) {
         view->update_frame(_display_pixmap(image));
     else
         view->set_pixmap(_display_pixmap(image));
+    end_failure_message(statusBar());
     _reduced_shown = false;
     _file_size = QSize();
     _file_bits = 0;
@@ -307,7 +317,7 @@ void MainWindow::_ensure_full() {
 
 void MainWindow::_show_unreadable(const QString& error) {
     _clear_image(true);
-    statusBar()->showMessage(QStringLiteral("열 수 없음: %1").arg(error), 4000);
+    statusBar()->showMessage(UNREADABLE_PREFIX + error, 4000);
     _update_ui();
 }
 

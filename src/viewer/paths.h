@@ -22,7 +22,8 @@ qsizetype find_path(const QStringList& paths, const QString& target);
 // Parent folder of a normalised path; empty for a root, which has none.
 QString parent_path(const QString& path);
 
-// Last component of a path with either separator.
+// Last component of a path. Only the platform's separators split it: outside
+// Windows a backslash is an ordinary character of a name.
 QString file_name_of(const QString& path);
 
 } // namespace glimra
