@@ -5,6 +5,7 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsTextItem>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void keep_view_holds_zoom();
     void selection_geometry();
     void selection_press_outside_and_click();
+    void cut_short_drag_draws_nothing_data();
+    void cut_short_drag_draws_nothing();
     void double_click_and_wheel();
 };
 
@@ -188,6 +191,43 @@ void TestImageView::selection_press_outside_and_click() {
     // A click without a move leaves no selection.
     QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, origin + QPoint(50, 50));
     QCOMPARE(v.selection(), QRect());
+}
+
+void TestImageView::cut_short_drag_draws_nothing_data() {
+    QTest::addColumn<bool>("leave_edit_mode");
+    // Escape or the edit toolbar while the button is still down, then Ctrl+E.
+    QTest::newRow("edit mode left mid-drag") << true;
+    // The release went to another window or a menu and never arrived here.
+    QTest::newRow("release lost") << false;
+}
+
+void TestImageView::cut_short_drag_draws_nothing() {
+    QFETCH(bool, leave_edit_mode);
+    ImageView v;
+    v.resize(400, 400);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.set_pixmap(solid(100, 100));
+    v.actual_size();
+    v.set_edit_mode(true);
+    const QPoint origin = v.mapFromScene(QPointF(0, 0));
+    QTest::mousePress(v.viewport(), Qt::LeftButton, {}, origin + QPoint(10, 10));
+    if (leave_edit_mode) {
+        v.set_edit_mode(false);
+        v.set_edit_mode(true);
+    }
+    // The pointer moves on with no button held.
+    const QPointF to = origin + QPoint(60, 50);
+    QMouseEvent move(QEvent::MouseMove, to, v.viewport()->mapToGlobal(to), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v.viewport(), &move);
+    QCOMPARE(v.selection(), QRect());
+    QVERIFY(!TA::sel_item(v)->isVisible());
+    // A real drag afterwards still selects.
+    QTest::mousePress(v.viewport(), Qt::LeftButton, {}, origin + QPoint(20, 20));
+    QTest::mouseMove(v.viewport(), origin + QPoint(40, 30));
+    QTest::mouseRelease(v.viewport(), Qt::LeftButton, {}, origin + QPoint(40, 30));
+    QCOMPARE(v.selection(), QRect(20, 20, 20, 10));
 }
 
 void TestImageView::double_click_and_wheel() {

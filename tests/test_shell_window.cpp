@@ -71,25 +71,32 @@ QStringList enabled_actions(MainWindow& w) {
 struct DropResult {
     bool entered = false;
     bool dropped = false;
+    // The answer of each stage, as the source sees it while the drag goes on.
+    Qt::DropAction enter_action = Qt::IgnoreAction;
+    Qt::DropAction move_action = Qt::IgnoreAction;
     Qt::DropAction action = Qt::IgnoreAction;
 };
 
+// Shift makes the proposed action a move where the source offers one.
 DropResult drag_and_drop(QWidget* target, const QMimeData& data,
-                         Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
+                         Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction,
+                         Qt::KeyboardModifiers mods = Qt::NoModifier) {
     DropResult r;
     const QPoint pos = target->rect().center();
-    QDragEnterEvent enter(pos, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(pos, actions, &data, Qt::LeftButton, mods);
     QApplication::sendEvent(target, &enter);
     r.entered = enter.isAccepted();
+    r.enter_action = enter.dropAction();
     if (!r.entered)
         return r;
-    QDragMoveEvent move(pos, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(pos, actions, &data, Qt::LeftButton, mods);
     move.setDropAction(enter.dropAction());
     move.setAccepted(true);
     QApplication::sendEvent(target, &move);
+    r.move_action = move.dropAction();
     if (!move.isAccepted())
         return r;
-    QDropEvent drop(pos, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(pos, actions, &data, Qt::LeftButton, mods);
     QApplication::sendEvent(target, &drop);
     r.dropped = drop.isAccepted();
     r.action = drop.dropAction();
@@ -121,6 +128,8 @@ private Q_SLOTS:
 
     void list_mode();
     void open_from_browser();
+    void enter_on_a_card_data();
+    void enter_on_a_card();
     void keys_in_view_mode_data();
     void keys_in_view_mode();
     void keys_pass_through_in_list_mode();
@@ -742,6 +751,27 @@ void TestShellWindow::open_from_browser() {
     QCOMPARE(TA::lbl_index(*w)->text(), QStringLiteral("3 / 3"));
 }
 
+void TestShellWindow::enter_on_a_card_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("return") << int(Qt::Key_Return);
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter);
+}
+
+void TestShellWindow::enter_on_a_card() {
+    QFETCH(int, key);
+    show_active();
+    const QStringList paths = write_images(3);
+    w->open_path(dir->path());
+    QListWidget* grid = TA::grid(TA::browser(*w));
+    grid->setCurrentRow(grid->count() - 1);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key(key));
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
+    QCOMPARE(w->current_path(), paths[2]);
+    // The key that opened the card goes no further.
+    QVERIFY(!w->isFullScreen());
+}
+
 void TestShellWindow::keys_in_view_mode_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("mods");
@@ -1082,6 +1112,18 @@ void TestShellWindow::drops() {
     r = drag_and_drop(TA::view(*w)->viewport(), files, Qt::MoveAction);
     QVERIFY(!r.dropped || r.action != Qt::MoveAction);
     QCOMPARE(w->current_path(), paths[1]);
+    // A source that proposes a move hears "copy" from the first stage on.
+    {
+        QDragEnterEvent probe(QPoint(), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton,
+                              Qt::ShiftModifier);
+        QCOMPARE(probe.proposedAction(), Qt::MoveAction);
+    }
+    r = drag_and_drop(TA::view(*w)->viewport(), files, Qt::CopyAction | Qt::MoveAction,
+                      Qt::ShiftModifier);
+    QVERIFY(r.dropped);
+    QCOMPARE(r.enter_action, Qt::CopyAction);
+    QCOMPARE(r.move_action, Qt::CopyAction);
+    QCOMPARE(r.action, Qt::CopyAction);
 
     // Web links first: the first local file still opens; only web links do nothing.
     QMimeData mixed;

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "integration/platform.h"
 #include "viewer/decode_guard.h"
 #include "viewer/image_list.h"
 #include "viewer/image_view.h"
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void animation_plays();
     void large_photo_opens_absurd_header_refused();
     void start_up_helpers();
+    void process_arguments_keep_qt_options();
 
 private:
     QTemporaryDir* dir = nullptr;
@@ -481,6 +483,21 @@ void TestViewing::start_up_helpers() {
 #endif
     QVERIFY(install_qt_translation(*qApp));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("취소"));
+}
+
+void TestViewing::process_arguments_keep_qt_options() {
+#ifdef Q_OS_WIN
+    QSKIP("the arguments come from the process's own command line here");
+#else
+    QByteArray words[] = {"tavrik-glimra", "-reverse", "-style",
+                          "x.png",         "--tray",   QStringLiteral("사진 1.png").toLocal8Bit()};
+    char* argv[std::size(words) + 1] = {};
+    for (size_t i = 0; i < std::size(words); ++i)
+        argv[i] = words[i].data();
+    QCOMPARE(process_arguments(int(std::size(words)), argv),
+             QStringList({"tavrik-glimra", "-reverse", "-style", "x.png", "--tray",
+                          QStringLiteral("사진 1.png")}));
+#endif
 }
 
 GLIMRA_TEST_MAIN(TestViewing)

@@ -37,6 +37,10 @@ void XTestStartup::initTestCase() {
     glimra::test::write_image(home.path() + QStringLiteral("/pics"), QStringLiteral("first.png"),
                               QSize(640, 480), Qt::darkCyan);
     glimra::test::write_image(home.path() + QStringLiteral("/pics"), QStringLiteral("second.png"));
+    // A file named like one of Qt's own options, without an image extension, so
+    // opening it shows the folder's first image.
+    glimra::test::write_image(home.path() + QStringLiteral("/pics"), QStringLiteral("-reverse"),
+                              QSize(8, 8), Qt::red, "PNG");
 }
 
 void XTestStartup::init() {
@@ -50,19 +54,25 @@ void XTestStartup::cleanup() {
 void XTestStartup::opens_the_path_argument_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("in_pics");
     const QString first = home.path() + QStringLiteral("/pics/first.png");
     const QString second = home.path() + QStringLiteral("/pics/second.png");
-    QTest::newRow("one path") << QStringList{first} << "Tavrik Glimra - first.png";
-    QTest::newRow("no argument") << QStringList{} << "Tavrik Glimra";
+    QTest::newRow("one path") << QStringList{first} << "Tavrik Glimra - first.png" << false;
+    QTest::newRow("no argument") << QStringList{} << "Tavrik Glimra" << false;
     QTest::newRow("tray with two paths opens the first")
-        << QStringList{"--tray", first, second} << "Tavrik Glimra - first.png";
+        << QStringList{"--tray", first, second} << "Tavrik Glimra - first.png" << false;
     QTest::newRow("unknown option ignored")
-        << QStringList{"--no-such-option", second} << "Tavrik Glimra - second.png";
+        << QStringList{"--no-such-option", second} << "Tavrik Glimra - second.png" << false;
+    QTest::newRow("relative name like a Qt option")
+        << QStringList{"-reverse"} << "Tavrik Glimra - first.png" << true;
 }
 
 void XTestStartup::opens_the_path_argument() {
     QFETCH(QStringList, args);
     QFETCH(QString, title);
+    QFETCH(bool, in_pics);
+    program->process().setWorkingDirectory(in_pics ? home.path() + QStringLiteral("/pics")
+                                                   : home.path());
     QCOMPARE(program->start(args), QString());
     QTRY_COMPARE_WITH_TIMEOUT(program->windows_titled(title).size(), 1, 20000);
     QCOMPARE(program->process().state(), QProcess::Running);

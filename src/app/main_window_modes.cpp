@@ -148,22 +148,39 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
     e->accept();
 }
 
+namespace {
+
+// Opening a dropped file only reads it, so every stage of the drag answers
+// "copy": a source told "moved" may delete its original. A source that offers
+// no copy gets no drop.
+bool accept_as_copy(QDropEvent* e) {
+    if (!e->mimeData()->hasUrls() || !(e->possibleActions() & Qt::CopyAction)) {
+        e->ignore();
+        return false;
+    }
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    return true;
+}
+
+} // namespace
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData()->hasUrls())
-        e->acceptProposedAction();
+    accept_as_copy(e);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* e) {
+    accept_as_copy(e);
 }
 
 void MainWindow::dropEvent(QDropEvent* e) {
-    for (const QUrl& url : e->mimeData()->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        // Reported as a copy: a source told "moved" may delete its original.
-        if (e->possibleActions() & Qt::CopyAction) {
-            e->setDropAction(Qt::CopyAction);
-            e->accept();
-        }
-        open_path(url.toLocalFile());
+    if (!accept_as_copy(e))
         return;
+    for (const QUrl& url : e->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            open_path(url.toLocalFile());
+            return;
+        }
     }
 }
 

@@ -70,10 +70,7 @@ InfoRequest info_request(const QStringList& args) {
 namespace {
 
 // Answered before the application object exists, so no display is needed.
-bool answer_info_request(int argc, char** argv) {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+bool answer_info_request(const QStringList& args) {
     const InfoRequest request = info_request(args);
     if (request == InfoRequest::None)
         return false;
@@ -86,15 +83,20 @@ bool answer_info_request(int argc, char** argv) {
 } // namespace
 
 int run_application(int argc, char** argv) {
-    if (answer_info_request(argc, argv))
+    const QStringList args = process_arguments(argc, argv).mid(1);
+    if (answer_info_request(args))
         return 0;
     set_app_identity();
-    QApplication app(argc, argv);
+    // Qt sees the program name alone: every argument is ours ("--tray",
+    // "--set-default" or a path), and a file named like one of Qt's options
+    // must neither vanish nor change the window.
+    int qt_argc = 1;
+    char* qt_argv[] = {argv[0], nullptr};
+    QApplication app(qt_argc, qt_argv);
     configure_application(app);
 
     // The hand-off comes before any other work: a launch that hands over pays
     // for nothing else.
-    const QStringList args = QApplication::arguments().mid(1);
     if (send_instance_message(args))
         return 0;
     if (args.contains(QLatin1String("--set-default"))) {

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -292,6 +293,16 @@ void Browser::emit_status() {
     const bool has_up = grid->count() > 0 && kind_of(grid->item(0)) == QLatin1String(KIND_UP);
     Q_EMIT statusChanged(current.isEmpty() ? QString() : image_bits(current),
                          selection_text(count, bytes), total_text(grid->count() - int(has_up)));
+}
+
+void Browser::keyPressEvent(QKeyEvent* e) {
+    // The grid activates the card on Enter and lets the key go on; by the time it
+    // reached the window, that would be in view mode and go full screen.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Browser::focus_grid() {

@@ -72,6 +72,9 @@ Q_SIGNALS:
     void imageActivated(const QString& path);
     void statusChanged(const QString& dims, const QString& sel, const QString& total);
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     friend struct test::TestAccess;
 

@@ -16,6 +16,8 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
+// Needs what windows.h declares.
+#include <shellapi.h>
 #else
 #include <cerrno>
 #include <cstdio>
@@ -282,6 +284,24 @@ bool replace_file(const QString& from, const QString& to) {
     // rename() replaces atomically: readers see the old file or the new one.
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #endif
+}
+
+QStringList process_arguments(int argc, char** argv) {
+    QStringList args;
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    int count = 0;
+    if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i)
+            args << QString::fromWCharArray(wide[i]);
+        ::LocalFree(wide);
+    }
+#else
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+#endif
+    return args;
 }
 
 } // namespace glimra

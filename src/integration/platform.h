@@ -60,4 +60,10 @@ bool sync_to_disk(QFile& file);
 // the same folder. On failure `to` is as it was.
 bool replace_file(const QString& from, const QString& to);
 
+// The arguments as the process received them, program name first, before Qt's
+// application object takes out the options it knows ("-reverse", "-style x"),
+// which may as well be file names. On Windows they come from the wide command
+// line, so no character is lost to the ANSI code page.
+QStringList process_arguments(int argc, char** argv);
+
 } // namespace glimra

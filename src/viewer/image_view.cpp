@@ -166,6 +166,8 @@ void ImageView::resizeEvent(QResizeEvent* e) {
 
 void ImageView::set_edit_mode(bool on) {
     _edit_mode = on;
+    // A drag cut short by leaving edit mode must not come back with it.
+    _drag_start.reset();
     setDragMode(on ? QGraphicsView::NoDrag : QGraphicsView::ScrollHandDrag);
     viewport()->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
     clear_selection();
@@ -216,6 +218,10 @@ void ImageView::mousePressEvent(QMouseEvent* e) {
 void ImageView::mouseMoveEvent(QMouseEvent* e) {
     const QPointF p = scene_pos_of(e);
     Q_EMIT mouseInfo(int(p.x()), int(p.y()));
+    // The release may have gone elsewhere (a menu, another window); without the
+    // button held there is no drag.
+    if (!(e->buttons() & Qt::LeftButton))
+        _drag_start.reset();
     if (_edit_mode && _drag_start) {
         sel_item->setRect(QRectF(*_drag_start, _clamp(p)).normalized());
         sel_item->show();
@@ -226,8 +232,9 @@ void ImageView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* e) {
-    if (_edit_mode && _drag_start) {
-        _drag_start.reset();
+    const bool dragging = _edit_mode && _drag_start;
+    _drag_start.reset();
+    if (dragging) {
         e->accept();
         return;
     }
