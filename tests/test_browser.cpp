@@ -67,6 +67,7 @@ private Q_SLOTS:
     void status_texts();
     void loader_ticks_data();
     void loader_ticks();
+    void loader_pauses_while_hidden();
     void folder_cards_get_first_image();
     void size_control_steps();
     void preview_sizes();
@@ -345,6 +346,44 @@ void TestBrowser::loader_ticks() {
     for (int row = 1; row < TA::grid(b)->count(); ++row)
         QVERIFY(!TA::grid(b)->item(row)->data(THUMB_ROLE).value<QPixmap>().isNull());
     QVERIFY(!TA::grid(b)->item(0)->data(THUMB_ROLE).isValid());
+}
+
+void TestBrowser::loader_pauses_while_hidden() {
+    const QString dir = make_dir(QStringLiteral("pause"));
+    for (int i = 0; i < 9; ++i)
+        test::write_image(dir, QStringLiteral("p%1.png").arg(i));
+    const auto loaded = [](const Browser& b) {
+        int n = 0;
+        for (int row = 1; row < TA::grid(b)->count(); ++row)
+            n += TA::grid(b)->item(row)->data(THUMB_ROLE).isValid();
+        return n;
+    };
+    Browser b;
+    b.show();
+    b.navigate(dir);
+    TA::_load_some(b);
+    QCOMPARE(loaded(b), 4);
+    b.hide();
+    QVERIFY(!TA::_timer(b)->isActive());
+    // Events go on being handled while hidden; nothing is decoded meanwhile.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(loaded(b), 4);
+    QCOMPARE(TA::_queue(b).size(), 5);
+    // Shown again, the loader goes on with the cards still waiting.
+    b.show();
+    QVERIFY(TA::_timer(b)->isActive());
+    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QCOMPARE(loaded(b), 9);
+
+    // A refresh while hidden queues the new cards and leaves them for later.
+    b.hide();
+    b.refresh();
+    QVERIFY(!TA::_timer(b)->isActive());
+    QCOMPARE(TA::_queue(b).size(), 9);
+    b.show();
+    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QCOMPARE(loaded(b), 9);
 }
 
 void TestBrowser::folder_cards_get_first_image() {

@@ -241,7 +241,8 @@ void Browser::refresh(const QString& select) {
         _queue << row;
         paths << grid->item(row)->data(PATH_ROLE).toString();
     }
-    _timer->start();
+    if (!_paused)
+        _timer->start();
 
     int row = 0;
     if (!select.isEmpty()) {
@@ -303,6 +304,19 @@ void Browser::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+void Browser::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    _paused = false;
+    if (!_queue.isEmpty())
+        _timer->start();
+}
+
+void Browser::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    _paused = true;
+    _timer->stop();
 }
 
 void Browser::focus_grid() {

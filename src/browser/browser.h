@@ -74,6 +74,10 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // The loader decodes only while the browser is on screen, and goes on from
+    // where it stopped when it is shown again.
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     friend struct test::TestAccess;
@@ -92,6 +96,7 @@ private:
     int thumb = 120;
     QList<int> _queue;
     QTimer* _timer = nullptr;
+    bool _paused = false;
     QPixmap folder_icon;
 
     QToolButton* b_back = nullptr;
