@@ -3,6 +3,8 @@
 
 #include "app/texts.h"
 
+#include <QDir>
+
 using namespace glimra;
 
 class TestShellTexts : public QObject {
@@ -89,9 +91,11 @@ void TestShellTexts::window_title_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("nothing open") << "" << false << "Tavrik Glimra";
     QTest::newRow("nothing open, stale flag") << "" << true << "Tavrik Glimra";
-    QTest::newRow("windows path") << "C:\\사진\\여름 바다.jpg" << false
-                                  << "Tavrik Glimra - 여름 바다.jpg";
-    QTest::newRow("edited") << "C:\\사진\\a.png" << true << "Tavrik Glimra - a.png *";
+    // Paths come in the platform's own form; a backslash splits only on Windows.
+    const QString pics = QDir::toNativeSeparators(QDir::rootPath() + QStringLiteral("사진/"));
+    QTest::newRow("native path") << pics + "여름 바다.jpg" << false
+                                 << "Tavrik Glimra - 여름 바다.jpg";
+    QTest::newRow("edited") << pics + "a.png" << true << "Tavrik Glimra - a.png *";
     QTest::newRow("slash path") << "/home/u/pics/b.gif" << false << "Tavrik Glimra - b.gif";
 }
 
