@@ -135,11 +135,13 @@ void TestDecodeGuard::sizes_past_the_limit_are_refused_from_the_header() {
     // View mode refuses it with the same words as any other undecodable file.
     MainWindow w;
     w.open_path(jpeg);
+    QVERIFY(TA::settle(w));
     QVERIFY(TA::image(w).isNull());
     QCOMPARE(w.statusBar()->currentMessage(),
              QStringLiteral("열 수 없음: ") +
                  QCoreApplication::translate("QImageReader", "Unable to read image data"));
     w.open_path(fits);
+    QVERIFY(TA::settle(w));
     QCOMPARE(TA::image(w).size(), QSize(1500, 1000));
 }
 

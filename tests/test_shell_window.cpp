@@ -742,13 +742,14 @@ void TestShellWindow::open_from_browser() {
     show_active();
     const QStringList paths = write_images(3);
     w->open_path(dir->path());
-    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::stack(*w)->currentIndex(), 1);
     QVERIFY(TA::a_list(*w)->isChecked());
     QVERIFY(TA::_timer(TA::browser(*w))->isActive());
     Q_EMIT TA::browser(*w)->imageActivated(paths[2]);
     QCOMPARE(TA::stack(*w)->currentIndex(), 0);
     // View mode has the event loop to itself: the thumbnails wait for list mode.
+    QVERIFY(!TA::_timer(TA::browser(*w))->isActive());
+    QVERIFY(TA::settle(*w));
     QVERIFY(!TA::_timer(TA::browser(*w))->isActive());
     QVERIFY(!TA::_queue(TA::browser(*w)).isEmpty());
     QVERIFY(!TA::a_list(*w)->isChecked());

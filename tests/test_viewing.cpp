@@ -343,7 +343,10 @@ void TestViewing::unreadable_file_gives_system_reason() {
     const test::PermissionBitsApply bits;
     if (!bits.active())
         QSKIP("root could not give up overriding permission bits");
+    // Decodes run in threads the window starts from here on, which inherit this
+    // thread's capabilities.
     w->open_path(locked);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(w->current_path(), locked);
     QVERIFY(TA::image(*w).isNull());
     QCOMPARE(w->statusBar()->currentMessage(),
@@ -351,8 +354,10 @@ void TestViewing::unreadable_file_gives_system_reason() {
     // A file that has gone is still reported as not found.
     const QString gone = test::write_image(dir->path(), QStringLiteral("gone.png"));
     w->open_path(gone);
+    QVERIFY(TA::settle(*w));
     QFile::remove(gone);
     w->load_index(int(TA::files(*w).indexOf(gone)), true);
+    QVERIFY(TA::settle(*w));
     QImageReader missing(gone);
     missing.read();
     QCOMPARE(w->statusBar()->currentMessage(),
@@ -396,6 +401,7 @@ void TestViewing::backslash_in_a_file_name() {
     const QString odd = test::write_image(dir->path(), QStringLiteral("back\\slash.png"));
     test::write_image(dir->path(), QStringLiteral("slash.png"));
     w->open_path(odd);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(w->current_path(), odd);
     QVERIFY(!TA::image(*w).isNull());
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - back\\slash.png"));
