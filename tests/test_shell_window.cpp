@@ -755,6 +755,22 @@ void TestShellWindow::open_from_browser() {
     QVERIFY(!TA::a_list(*w)->isChecked());
     QCOMPARE(w->current_path(), paths[2]);
     QCOMPARE(TA::lbl_index(*w)->text(), QStringLiteral("3 / 3"));
+
+    // Enter on a card opens it and nothing else: the key must not go on to
+    // the window, where it means full screen.
+    show_active();
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        w->toggle_list(true);
+        QListWidget* grid = TA::grid(TA::browser(*w));
+        QTRY_VERIFY(grid->hasFocus());
+        grid->setCurrentRow(grid->count() - 2);
+        QTest::keyClick(grid, Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(TA::stack(*w)->currentIndex(), 0);
+        QCOMPARE(w->current_path(), paths[1]);
+        QVERIFY(!w->isFullScreen());
+        w->open_path(paths[2]);
+    }
 }
 
 void TestShellWindow::enter_on_a_card_data() {
@@ -861,6 +877,8 @@ void TestShellWindow::keys_pass_through_in_list_mode() {
     TA::view(*w)->zoom(2.0);
     const double before = TA::view(*w)->scale_factor();
     w->toggle_list(true);
+    // Keys that reach the window itself; on the grid, Enter opens the card.
+    w->setFocus();
     for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_Plus,
                       Qt::Key_0, Qt::Key_Slash, Qt::Key_Return}) {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
