@@ -169,9 +169,6 @@ struct TestAccess {
     GLIMRA_TEST_METHOD(_maybe_check)
     GLIMRA_TEST_MEMBER(version)
     GLIMRA_TEST_METHOD(_skip)
-
-    // MainWindow: updates.
-    GLIMRA_TEST_METHOD(_on_update_available)
 };
 
 #undef GLIMRA_TEST_MEMBER

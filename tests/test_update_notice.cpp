@@ -196,7 +196,7 @@ void TestUpdateNotice::announced_while_visible() {
     QStringList balloons;
     TA::_show_balloon(w) = [&](const QString&, const QString& text, int) { balloons << text; };
     ModalWatcher watcher;
-    TA::_on_update_available(w, doc(R"({"version":"1.2.0"})"), false);
+    emit TA::updater(w)->available(doc(R"({"version":"1.2.0"})"), false);
     QCOMPARE(watcher.titles, QStringList{QStringLiteral("새 버전 1.2.0이 나왔어요")});
     QCOMPARE(watcher.parents, QList<QWidget*>{&w});
     QVERIFY(!TA::_update_info(w));
@@ -210,8 +210,8 @@ void TestUpdateNotice::announced_while_in_tray() {
         balloons << QStringLiteral("%1|%2|%3").arg(title, text).arg(ms);
     };
     ModalWatcher watcher;
-    TA::_on_update_available(w, doc(R"({"version":"1.2.0"})"), false);
-    TA::_on_update_available(w, doc(R"({"version":"1.3.0"})"), false);
+    emit TA::updater(w)->available(doc(R"({"version":"1.2.0"})"), false);
+    emit TA::updater(w)->available(doc(R"({"version":"1.3.0"})"), false);
     QVERIFY(watcher.titles.isEmpty());
     QCOMPARE(
         balloons,
@@ -235,7 +235,7 @@ void TestUpdateNotice::manual_check_while_in_tray() {
     QStringList balloons;
     TA::_show_balloon(w) = [&](const QString&, const QString& text, int) { balloons << text; };
     ModalWatcher watcher;
-    TA::_on_update_available(w, doc(R"({"version":"1.2.0"})"), true);
+    emit TA::updater(w)->available(doc(R"({"version":"1.2.0"})"), true);
     QCOMPARE(watcher.titles, QStringList{QStringLiteral("새 버전 1.2.0이 나왔어요")});
     QCOMPARE(watcher.parents, QList<QWidget*>{nullptr});
     QVERIFY(!w.isVisible());

@@ -89,7 +89,7 @@ public:
     void bring_to_front();
     void quit_app();
     void maybe_ask_default_viewer();
-    void check_update(bool manual);
+    void check_update(bool manual = true);
     void show_about();
 
 protected:

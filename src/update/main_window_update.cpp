@@ -7,6 +7,7 @@
 
 #include <QMessageBox>
 
+#include <optional>
 #include <utility>
 
 namespace glimra {

@@ -9,6 +9,8 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <optional>
+
 namespace glimra {
 
 namespace {
