@@ -158,12 +158,6 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     outer->addWidget(splitter, 1);
 
     new QShortcut(QKeySequence(Qt::Key_Backspace), grid, this, &Browser::go_up, Qt::WidgetShortcut);
-    // The grid activates on Enter but lets the key travel on to the window,
-    // which would take it for full screen; taken here, it only activates.
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
-        new QShortcut(
-            QKeySequence(key), grid, this, [this] { _activate(grid->currentItem()); },
-            Qt::WidgetShortcut);
     new QShortcut(QKeySequence(QStringLiteral("Alt+Left")), this, this, &Browser::back,
                   Qt::WidgetWithChildrenShortcut);
     new QShortcut(QKeySequence(QStringLiteral("Alt+Right")), this, this, &Browser::forward,
