@@ -87,6 +87,21 @@ qsizetype pending_replies(UpdateChecker& c) {
 
 const double NOW = 1.8e9;
 
+// What Qt itself says when fetching `url` fails: the text the message must carry.
+QString qt_error_for(const QString& url, int timeout_ms) {
+    QNetworkAccessManager nam;
+    QNetworkRequest request{QUrl(url)};
+    request.setTransferTimeout(timeout_ms);
+    QNetworkReply* reply = nam.get(request);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    if (!done.wait(10000))
+        return {};
+    const QString error =
+        reply->error() == QNetworkReply::NoError ? QString() : reply->errorString();
+    delete reply;
+    return error;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Answer)
@@ -268,10 +283,10 @@ void TestUpdateChecker::replies() {
 
     QCOMPARE(checked.size(), message.isEmpty() ? 0 : 1);
     if (message == QStringLiteral("(…)")) {
-        const QString text = checked.at(0).at(0).toString();
-        const QString head = QStringLiteral("업데이트 정보를 가져오지 못했어요.\n(");
-        QVERIFY2(text.startsWith(head) && text.endsWith(u')') && text.size() > head.size() + 1,
-                 qPrintable(text));
+        const QString error = qt_error_for(server.url(QStringLiteral("v.json")), 300);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(checked.at(0).at(0).toString(),
+                 QStringLiteral("업데이트 정보를 가져오지 못했어요.\n(%1)").arg(error));
     } else if (!message.isEmpty()) {
         QCOMPARE(checked.at(0).at(0).toString(), message);
     }
