@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -27,6 +28,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace glimra {
 
@@ -241,6 +243,7 @@ void Browser::refresh(const QString& select) {
         _queue << row;
         paths << grid->item(row)->data(PATH_ROLE).toString();
     }
+    _thumb_dpr = grid->devicePixelRatioF();
     if (!_paused)
         _timer->start();
 
@@ -309,6 +312,10 @@ void Browser::keyPressEvent(QKeyEvent* e) {
 void Browser::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     _paused = false;
+    if (QWindow* w = window()->windowHandle())
+        connect(w, &QWindow::screenChanged, this, &Browser::_on_screen_changed,
+                Qt::UniqueConnection);
+    _on_screen_changed();
     if (!_queue.isEmpty())
         _timer->start();
 }
@@ -374,6 +381,19 @@ void Browser::_load_some() {
         if (!pm.isNull())
             card->setData(THUMB_ROLE, pm);
     }
+}
+
+void Browser::_on_screen_changed() {
+    if (_thumb_dpr == 0 || grid->devicePixelRatioF() == _thumb_dpr)
+        return;
+    _thumb_dpr = grid->devicePixelRatioF();
+    _queue.clear();
+    for (int row = 0; row < grid->count(); ++row)
+        if (kind_of(grid->item(row)) != QLatin1String(KIND_UP))
+            _queue << row;
+    if (!_paused)
+        _timer->start();
+    _update_preview(grid->currentItem(), nullptr);
 }
 
 void Browser::_update_preview(QListWidgetItem* current, QListWidgetItem*) {

@@ -88,6 +88,8 @@ private:
     // One tick of the thumbnail loader: at most 4 queue entries.
     void _load_some();
     void _update_preview(QListWidgetItem* current, QListWidgetItem* previous);
+    // On a screen of another pixel ratio the cards and the preview are decoded again.
+    void _on_screen_changed();
 
     DecodeService* _decoder = nullptr;
     QString folder;
@@ -95,6 +97,8 @@ private:
     int hpos = -1;
     int thumb = 120;
     QList<int> _queue;
+    // The pixel ratio the cards' thumbnails were decoded at.
+    qreal _thumb_dpr = 0;
     QTimer* _timer = nullptr;
     bool _paused = false;
     QPixmap folder_icon;

@@ -10,7 +10,9 @@
 #include <QGraphicsTextItem>
 #include <QMouseEvent>
 #include <QPen>
+#include <QScreen>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +129,20 @@ void ImageView::_apply_scale(double s) {
     setTransform(QTransform::fromScale(c, c));
     _update_smoothing();
     Q_EMIT zoomChanged(c);
+}
+
+void ImageView::showEvent(QShowEvent* e) {
+    QGraphicsView::showEvent(e);
+    if (QWindow* w = window()->windowHandle())
+        connect(w, &QWindow::screenChanged, this, &ImageView::_on_screen_changed,
+                Qt::UniqueConnection);
+    _on_screen_changed();
+}
+
+void ImageView::_on_screen_changed() {
+    if (logo->pixmap().devicePixelRatio() != devicePixelRatioF())
+        logo->setPixmap(make_logo(96, devicePixelRatioF()));
+    _update_smoothing();
 }
 
 void ImageView::_update_smoothing() {

@@ -67,6 +67,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     friend struct test::TestAccess;
@@ -74,6 +75,9 @@ private:
     void _apply_scale(double s);
     // Smoothing off exactly when every image pixel covers a whole block of device pixels.
     void _update_smoothing();
+    // A screen of another pixel ratio: the logo is painted again and the
+    // smoothing rule looked at anew.
+    void _on_screen_changed();
     QPointF _clamp(QPointF p) const;
     QPointF scene_pos_of(const QMouseEvent* e) const;
 
