@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 using namespace glimra;
-using test::ModalWatcher;
+using test::ModalAnswerer;
 
 namespace {
 
@@ -456,13 +456,13 @@ void TestDefaultViewer::prompt() {
         MainWindow w;
         if (visible)
             w.show();
-        ModalWatcher watcher;
+        ModalAnswerer watcher;
         w.maybe_ask_default_viewer();
-        QCOMPARE(watcher.titles,
+        QCOMPARE(watcher.other_titles,
                  asked ? QStringList{QStringLiteral("Tavrik Glimra를 기본 이미지 뷰어로 쓸까요?")}
                        : QStringList());
         if (asked)
-            QCOMPARE(watcher.parents, QList<QWidget*>{&w});
+            QCOMPARE(watcher.other_parents, QList<QWidget*>{&w});
         QVERIFY(!app_settings()->contains(setting_key(Setting::DefaultPromptSkipOnce)));
         // Rejecting the prompt stores nothing.
         QCOMPARE(setting_bool(Setting::DefaultPromptNever), never);

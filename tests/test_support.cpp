@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "branding/brand_dialog.h"
+
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QColorSpace>
@@ -79,6 +81,7 @@ void ModalAnswerer::poll() {
                  _window && _window->isVisible() && !_window->isMinimized()};
         for (QAbstractButton* b : box->buttons())
             seen.buttons << box->standardButton(b);
+        seen.parent = box->parentWidget();
         boxes << seen;
         if (QAbstractButton* b = box->button(_button))
             b->click();
@@ -95,6 +98,10 @@ void ModalAnswerer::poll() {
             // QFileDialog::accept, reached through QDialog's public slot.
             static_cast<QDialog*>(dlg)->accept();
         }
+    } else if (auto* other = qobject_cast<BrandDialog*>(w); other && other->isVisible()) {
+        other_titles << other->findChild<QLabel*>(QStringLiteral("title"))->text();
+        other_parents << other->parentWidget();
+        other->reject();
     }
 }
 
@@ -252,26 +259,5 @@ FileSizeLimit::~FileSizeLimit() {
     std::signal(SIGXFSZ, _old_handler);
 }
 #endif
-
-ModalWatcher::ModalWatcher(std::function<void(QWidget*)> act) : _act(std::move(act)) {
-    connect(&_timer, &QTimer::timeout, this, &ModalWatcher::_poll);
-    _timer.start(0);
-}
-
-void ModalWatcher::_poll() {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible() || w == _last)
-        return;
-    _last = w;
-    auto* heading = w->findChild<QLabel*>(QStringLiteral("title"));
-    titles << (heading ? heading->text() : w->windowTitle());
-    parents << w->parentWidget();
-    if (auto* box = qobject_cast<QMessageBox*>(w))
-        texts << box->text();
-    if (_act)
-        _act(w);
-    else if (auto* d = qobject_cast<QDialog*>(w))
-        d->reject();
-}
 
 } // namespace glimra::test

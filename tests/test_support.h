@@ -191,7 +191,8 @@ bool running_as_root();
 
 // Answers every message box and file dialog that comes up while it lives, and
 // records what each showed. A box gets `button` (rejected when it has none such);
-// a file dialog chooses `file`, or is cancelled when that is empty.
+// a file dialog chooses `file`, or is cancelled when that is empty; a branded
+// dialog is rejected.
 class ModalAnswerer : public QObject {
 public:
     struct Box {
@@ -202,6 +203,7 @@ public:
         QList<QMessageBox::StandardButton> buttons;
         // Whether the watched window was shown and not minimized meanwhile.
         bool window_in_view = false;
+        QWidget* parent = nullptr;
     };
     struct Dialog {
         // `start` is the file or folder the dialog offered first.
@@ -216,6 +218,9 @@ public:
 
     QList<Box> boxes;
     QList<Dialog> dialogs;
+    // Branded dialogs: their headings and parents.
+    QStringList other_titles;
+    QList<QWidget*> other_parents;
     QStringList box_titles() const;
     QStringList box_texts() const;
     QStringList dialog_titles() const;
@@ -274,22 +279,6 @@ private:
     void (*_old_handler)(int) = nullptr;
 };
 #endif
-
-// Records every modal window that opens, the branded dialogs included (its
-// heading, or its title when it has none; its parent; a message box's text),
-// and answers it with `act`, or rejects it.
-class ModalWatcher : public QObject {
-public:
-    explicit ModalWatcher(std::function<void(QWidget*)> act = {});
-    QStringList titles, texts;
-    QList<QWidget*> parents;
-
-private:
-    void _poll();
-    std::function<void(QWidget*)> _act;
-    QPointer<QWidget> _last;
-    QTimer _timer;
-};
 
 } // namespace glimra::test
 

@@ -14,7 +14,7 @@
 #include <QTimer>
 
 using namespace glimra;
-using test::ModalWatcher;
+using test::ModalAnswerer;
 using test::TA;
 
 namespace {
@@ -195,10 +195,10 @@ void TestUpdateNotice::announced_while_visible() {
     w.show();
     QStringList balloons;
     TA::_show_balloon(w) = [&](const QString&, const QString& text, int) { balloons << text; };
-    ModalWatcher watcher;
+    ModalAnswerer watcher;
     emit TA::updater(w)->available(doc(R"({"version":"1.2.0"})"), false);
-    QCOMPARE(watcher.titles, QStringList{QStringLiteral("새 버전 1.2.0이 나왔어요")});
-    QCOMPARE(watcher.parents, QList<QWidget*>{&w});
+    QCOMPARE(watcher.other_titles, QStringList{QStringLiteral("새 버전 1.2.0이 나왔어요")});
+    QCOMPARE(watcher.other_parents, QList<QWidget*>{&w});
     QVERIFY(!TA::_update_info(w));
     QVERIFY(balloons.isEmpty());
 }
@@ -209,10 +209,10 @@ void TestUpdateNotice::announced_while_in_tray() {
     TA::_show_balloon(w) = [&](const QString& title, const QString& text, int ms) {
         balloons << QStringLiteral("%1|%2|%3").arg(title, text).arg(ms);
     };
-    ModalWatcher watcher;
+    ModalAnswerer watcher;
     emit TA::updater(w)->available(doc(R"({"version":"1.2.0"})"), false);
     emit TA::updater(w)->available(doc(R"({"version":"1.3.0"})"), false);
-    QVERIFY(watcher.titles.isEmpty());
+    QVERIFY(watcher.other_titles.isEmpty());
     QCOMPARE(
         balloons,
         (QStringList{
@@ -222,11 +222,11 @@ void TestUpdateNotice::announced_while_in_tray() {
     // A click on the balloon shows the later document, without a parent, and
     // leaves the window in the tray; a second click finds nothing.
     emit TA::tray(w)->messageClicked();
-    QCOMPARE(watcher.titles, QStringList{QStringLiteral("새 버전 1.3.0이 나왔어요")});
-    QCOMPARE(watcher.parents, QList<QWidget*>{nullptr});
+    QCOMPARE(watcher.other_titles, QStringList{QStringLiteral("새 버전 1.3.0이 나왔어요")});
+    QCOMPARE(watcher.other_parents, QList<QWidget*>{nullptr});
     QVERIFY(!w.isVisible());
     emit TA::tray(w)->messageClicked();
-    QCOMPARE(watcher.titles.size(), 1);
+    QCOMPARE(watcher.other_titles.size(), 1);
     QCOMPARE(balloons.size(), 2);
 }
 
@@ -234,10 +234,10 @@ void TestUpdateNotice::manual_check_while_in_tray() {
     MainWindow w;
     QStringList balloons;
     TA::_show_balloon(w) = [&](const QString&, const QString& text, int) { balloons << text; };
-    ModalWatcher watcher;
+    ModalAnswerer watcher;
     emit TA::updater(w)->available(doc(R"({"version":"1.2.0"})"), true);
-    QCOMPARE(watcher.titles, QStringList{QStringLiteral("새 버전 1.2.0이 나왔어요")});
-    QCOMPARE(watcher.parents, QList<QWidget*>{nullptr});
+    QCOMPARE(watcher.other_titles, QStringList{QStringLiteral("새 버전 1.2.0이 나왔어요")});
+    QCOMPARE(watcher.other_parents, QList<QWidget*>{nullptr});
     QVERIFY(!w.isVisible());
     QVERIFY(!TA::_update_info(w));
     QVERIFY(balloons.isEmpty());
@@ -245,11 +245,13 @@ void TestUpdateNotice::manual_check_while_in_tray() {
 
 void TestUpdateNotice::checked_message_box() {
     MainWindow w;
-    ModalWatcher watcher([](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
+    ModalAnswerer watcher;
     emit TA::updater(w)->checked(QStringLiteral("지금 쓰는 1.0.0이 최신 버전이에요."));
-    QCOMPARE(watcher.titles, QStringList{QStringLiteral("업데이트 확인")});
-    QCOMPARE(watcher.texts, QStringList{QStringLiteral("지금 쓰는 1.0.0이 최신 버전이에요.")});
-    QCOMPARE(watcher.parents, QList<QWidget*>{&w});
+    QCOMPARE(watcher.box_titles(), QStringList{QStringLiteral("업데이트 확인")});
+    QCOMPARE(watcher.box_texts(),
+             QStringList{QStringLiteral("지금 쓰는 1.0.0이 최신 버전이에요.")});
+    QCOMPARE(watcher.boxes.first().icon, QMessageBox::Information);
+    QCOMPARE(watcher.boxes.first().parent, &w);
     QVERIFY(!w.isVisible());
 }
 
