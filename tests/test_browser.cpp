@@ -68,6 +68,9 @@ private Q_SLOTS:
     void loader_ticks_data();
     void loader_ticks();
     void loader_pauses_while_hidden();
+    void thumbnails_go_on_cards_in_queue_order();
+    void cards_in_view_go_first();
+    void results_of_a_folder_left_are_dropped();
     void folder_cards_get_first_image();
     void size_control_steps();
     void preview_sizes();
@@ -273,7 +276,8 @@ void TestBrowser::row_order_and_hidden_rules() {
     QListWidgetItem* last = TA::grid(b)->item(6);
     QCOMPARE(last->data(PATH_ROLE).toString(), native(dir + "/i10.png"));
     QCOMPARE(last->toolTip(), last->data(PATH_ROLE).toString());
-    QCOMPARE(TA::_queue(b), QList<int>({1, 2, 3, 4, 5, 6}));
+    // Every card but "..", in row order: handed to the decoders, then waiting.
+    QCOMPARE(TA::_pending(b) + TA::_queue(b), QList<int>({1, 2, 3, 4, 5, 6}));
     QVERIFY(TA::_timer(b)->isActive());
 }
 
@@ -336,7 +340,12 @@ void TestBrowser::loader_ticks() {
         test::write_image(dir, QStringLiteral("p%1.png").arg(i));
     Browser b;
     b.navigate(dir);
-    QCOMPARE(TA::_queue(b).size(), images);
+    // Decoding goes on in the workers while no turn puts anything on a card.
+    TA::_timer(b)->stop();
+    QTRY_COMPARE(TA::_ready(b).size(), images);
+    for (int row = 1; row < TA::grid(b)->count(); ++row)
+        QVERIFY(!TA::grid(b)->item(row)->data(THUMB_ROLE).isValid());
+    TA::_timer(b)->start();
     TA::_load_some(b);
     int loaded = 0;
     for (int row = 1; row < TA::grid(b)->count(); ++row)
@@ -361,15 +370,13 @@ void TestBrowser::loader_pauses_while_hidden() {
     Browser b;
     b.show();
     b.navigate(dir);
-    TA::_load_some(b);
-    QCOMPARE(loaded(b), 4);
     b.hide();
     QVERIFY(!TA::_timer(b)->isActive());
-    // Events go on being handled while hidden; nothing is decoded meanwhile.
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    QCOMPARE(loaded(b), 4);
-    QCOMPARE(TA::_queue(b).size(), 5);
+    // Decodes already running end; nothing goes on a card and nothing new starts.
+    QTRY_VERIFY(TA::_thumb_jobs(b).isEmpty());
+    QCOMPARE(loaded(b), 0);
+    QCOMPARE(TA::_queue(b).size() + TA::_ready(b).size(), 9);
+    QCOMPARE(TA::_pending(b).size(), TA::_ready(b).size());
     // Shown again, the loader goes on with the cards still waiting.
     b.show();
     QVERIFY(TA::_timer(b)->isActive());
@@ -381,9 +388,91 @@ void TestBrowser::loader_pauses_while_hidden() {
     b.refresh();
     QVERIFY(!TA::_timer(b)->isActive());
     QCOMPARE(TA::_queue(b).size(), 9);
+    QVERIFY(TA::_thumb_jobs(b).isEmpty());
     b.show();
     QTRY_VERIFY(!TA::_timer(b)->isActive());
     QCOMPARE(loaded(b), 9);
+}
+
+void TestBrowser::thumbnails_go_on_cards_in_queue_order() {
+    const QString dir = make_dir("order");
+    for (int i = 0; i < 6; ++i)
+        test::write_image(dir, QStringLiteral("p%1.png").arg(i));
+    Browser b;
+    b.navigate(dir);
+    TA::_timer(b)->stop();
+    QTRY_COMPARE(TA::_ready(b).size(), 6);
+    // The first card's decode "still runs": nothing behind it goes on a card.
+    const QImage first = TA::_ready(b).take(1);
+    TA::_timer(b)->start();
+    TA::_load_some(b);
+    for (int row = 1; row <= 6; ++row)
+        QVERIFY(!TA::grid(b)->item(row)->data(THUMB_ROLE).isValid());
+    QVERIFY(TA::_timer(b)->isActive());
+    TA::_ready(b).insert(1, first);
+    TA::_load_some(b);
+    QList<int> with_thumb;
+    for (int row = 1; row <= 6; ++row)
+        if (TA::grid(b)->item(row)->data(THUMB_ROLE).isValid())
+            with_thumb << row;
+    QCOMPARE(with_thumb, QList<int>({1, 2, 3, 4}));
+    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QVERIFY(TA::grid(b)->item(6)->data(THUMB_ROLE).isValid());
+}
+
+void TestBrowser::cards_in_view_go_first() {
+    const QString dir = make_dir("view");
+    for (int i = 0; i < 40; ++i)
+        test::write_image(dir, QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    Browser b;
+    b.resize(900, 500);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    b.navigate(dir);
+    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QListWidget* grid = TA::grid(b);
+    grid->scrollToBottom();
+    QList<int> all;
+    for (int row = 1; row < grid->count(); ++row)
+        all << row;
+    TA::_queue(b) = all;
+    TA::_rerank(b);
+    QList<int> in_view;
+    for (int row : all)
+        if (grid->visualItemRect(grid->item(row)).intersects(grid->viewport()->rect()))
+            in_view << row;
+    QVERIFY(!in_view.isEmpty() && in_view.size() < all.size());
+    QVERIFY(!in_view.contains(1));
+    // The cards in view first, each part in row order.
+    QCOMPARE(TA::_queue(b).mid(0, in_view.size()), in_view);
+    QList<int> rest = all;
+    for (int row : in_view)
+        rest.removeOne(row);
+    QCOMPARE(TA::_queue(b).mid(in_view.size()), rest);
+}
+
+void TestBrowser::results_of_a_folder_left_are_dropped() {
+    const QString wide = make_dir("left/wide");
+    const QString tall = make_dir("left/tall");
+    for (int i = 0; i < 30; ++i) {
+        test::write_image(wide, QStringLiteral("w%1.png").arg(i), QSize(400, 200));
+        test::write_image(tall, QStringLiteral("t%1.png").arg(i), QSize(100, 200));
+    }
+    Browser b;
+    b.navigate(wide);
+    b.navigate(tall);
+    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QVERIFY(TA::_thumb_jobs(b).isEmpty());
+    for (int row = 1; row < TA::grid(b)->count(); ++row)
+        QCOMPARE(TA::grid(b)->item(row)->data(THUMB_ROLE).value<QPixmap>().size(), QSize(100, 200));
+
+    // The preview follows the newest card, whatever finishes first.
+    TA::grid(b)->setCurrentRow(1);
+    b.navigate(wide);
+    TA::grid(b)->setCurrentRow(2);
+    TA::grid(b)->setCurrentRow(3);
+    QTRY_COMPARE(TA::_preview_job(b), quint64(0));
+    QCOMPARE(TA::_pm(TA::preview(b)).size(), QSize(400, 200));
 }
 
 void TestBrowser::folder_cards_get_first_image() {
@@ -434,7 +523,7 @@ void TestBrowser::preview_sizes() {
     b.navigate(dir);
     // Rows: .., sub, bad.png, big.png.
     TA::grid(b)->setCurrentRow(3);
-    QCOMPARE(TA::_pm(TA::preview(b)).size(), QSize(1024, 682));
+    QTRY_COMPARE(TA::_pm(TA::preview(b)).size(), QSize(1024, 682));
 
     // The label's own rule, shown so that resizes reach it at once.
     PreviewLabel label;

@@ -122,7 +122,7 @@ void TestHighDensity::cards_and_preview_decode_at_device_pixels() {
     QCOMPARE(card.deviceIndependentSize().width(), 256.0);
 
     T::grid(b)->setCurrentRow(1);
-    QCOMPARE(T::_pm(T::preview(b)).size(), QSize(2048, 1365));
+    QTRY_COMPARE(T::_pm(T::preview(b)).size(), QSize(2048, 1365));
     QCOMPARE(T::_pm(T::preview(b)).deviceIndependentSize().width(), 1024.0);
     // Fitted into the pane, the shown picture still carries two device pixels per point.
     T::preview(b)->resize(516, 400);

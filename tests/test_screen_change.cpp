@@ -50,12 +50,13 @@ void TestScreenChange::cards_decoded_again_on_a_denser_screen() {
     QListWidgetItem* card = T::grid(b)->item(1);
     QCOMPARE(card->data(THUMB_ROLE).value<QPixmap>().size(), QSize(256, 170));
     T::grid(b)->setCurrentRow(1);
-    QCOMPARE(T::_pm(T::preview(b)).size(), QSize(600, 400));
+    QTRY_COMPARE(T::_pm(T::preview(b)).size(), QSize(600, 400));
 
     b.move(900, 10);
     QTRY_COMPARE(card->data(THUMB_ROLE).value<QPixmap>().size(), QSize(512, 341));
     QCOMPARE(T::grid(b)->currentRow(), 1);
     // The preview was never enlarged: 600 x 400 is all the file has.
+    QTRY_COMPARE(T::_preview_job(b), quint64(0));
     QCOMPARE(T::_pm(T::preview(b)).size(), QSize(600, 400));
     QCOMPARE(T::_pm(T::preview(b)).devicePixelRatio(), 1.0);
 }

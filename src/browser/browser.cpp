@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -60,6 +61,11 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     _timer = new QTimer(this);
     _timer->setInterval(0);
     connect(_timer, &QTimer::timeout, this, &Browser::_load_some);
+    _rerank_timer = new QTimer(this);
+    _rerank_timer->setSingleShot(true);
+    _rerank_timer->setInterval(0);
+    connect(_rerank_timer, &QTimer::timeout, this, &Browser::_rerank);
+    connect(_decoder, &DecodeService::finished, this, &Browser::_on_decoded);
     folder_icon = QFileIconProvider().icon(QFileIconProvider::Folder).pixmap(QSize(40, 40));
 
     auto* outer = new QVBoxLayout(this);
@@ -141,6 +147,9 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     connect(grid, &QListWidget::itemActivated, this, &Browser::_activate);
     connect(grid, &QListWidget::itemSelectionChanged, this, &Browser::emit_status);
     connect(grid, &QListWidget::currentItemChanged, this, &Browser::_update_preview);
+    // Scrolling, End and resizing bring other cards into view: they go first.
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, _rerank_timer,
+            qOverload<>(&QTimer::start));
 
     auto* pane = new QWidget(splitter);
     pane->setObjectName(QStringLiteral("previewPane"));
@@ -225,7 +234,7 @@ void Browser::refresh(const QString& select) {
         // One status and one preview update at the end instead of one per card.
         const QSignalBlocker quiet(grid);
         grid->clear();
-        _queue.clear();
+        _drop_thumbs();
         preview->set_source(QPixmap());
         const QString parent = parent_path(folder);
         if (!parent.isEmpty())
@@ -244,6 +253,7 @@ void Browser::refresh(const QString& select) {
         paths << grid->item(row)->data(PATH_ROLE).toString();
     }
     _thumb_dpr = grid->devicePixelRatioF();
+    _timer->setInterval(0);
     if (!_paused)
         _timer->start();
 
@@ -260,6 +270,7 @@ void Browser::refresh(const QString& select) {
         grid->setCurrentRow(row);
         grid->scrollToItem(grid->item(row), QAbstractItemView::PositionAtCenter);
     }
+    _submit_thumbs();
     emit_status();
 }
 
@@ -316,14 +327,33 @@ void Browser::showEvent(QShowEvent* e) {
         connect(w, &QWindow::screenChanged, this, &Browser::_on_screen_changed,
                 Qt::UniqueConnection);
     _on_screen_changed();
-    if (!_queue.isEmpty())
+    _submit_thumbs();
+    if (!_queue.isEmpty() || !_pending.isEmpty()) {
+        _timer->setInterval(0);
         _timer->start();
+    }
 }
 
 void Browser::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     _paused = true;
     _timer->stop();
+    // Decodes that have not started go back to the front of the queue; those
+    // running finish and wait for their turn.
+    QList<int> back;
+    for (auto it = _thumb_jobs.begin(); it != _thumb_jobs.end();) {
+        if (_decoder->withdraw(it.key())) {
+            back << it.value();
+            it = _thumb_jobs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::sort(back.begin(), back.end(),
+              [this](int a, int b) { return _pending.indexOf(a) < _pending.indexOf(b); });
+    for (int row : std::as_const(back))
+        _pending.removeOne(row);
+    _queue = back + _queue;
 }
 
 void Browser::focus_grid() {
@@ -363,23 +393,89 @@ void Browser::set_thumb(int v) {
     _apply_grid();
 }
 
+void Browser::_drop_thumbs() {
+    _queue.clear();
+    _pending.clear();
+    _ready.clear();
+    for (auto it = _thumb_jobs.cbegin(); it != _thumb_jobs.cend(); ++it)
+        _decoder->cancel(it.key());
+    _thumb_jobs.clear();
+}
+
+void Browser::_submit_thumbs() {
+    const qreal dpr = grid->devicePixelRatioF();
+    const QColorSpace display = display_color_space(this);
+    while (!_paused && _thumb_jobs.size() < THUMBS_IN_FLIGHT && !_queue.isEmpty()) {
+        const int row = _queue.takeFirst();
+        const QListWidgetItem* card = grid->item(row);
+        if (!card)
+            continue;
+        const bool folder_card = kind_of(card) != QLatin1String(KIND_IMG);
+        DecodeRequest request{card->data(PATH_ROLE).toString(), DecodePurpose::Thumb, {}, row};
+        request.work = [folder_card, dpr, display](const QString& path) {
+            // A folder stands for itself with its first image, found in the worker too.
+            const QString picture = folder_card ? first_image(path) : path;
+            Decoded d;
+            if (!picture.isEmpty())
+                d.image = read_thumb_image(picture, THUMB_MAX, dpr, display);
+            return d;
+        };
+        _thumb_jobs.insert(_decoder->submit(request), row);
+        _pending << row;
+    }
+}
+
+void Browser::_rerank() {
+    if (_queue.isEmpty())
+        return;
+    const QRect shown = grid->viewport()->rect();
+    QList<int> in_view, rest;
+    for (int row : std::as_const(_queue)) {
+        const QListWidgetItem* card = grid->item(row);
+        if (card && grid->visualItemRect(card).intersects(shown))
+            in_view << row;
+        else
+            rest << row;
+    }
+    _queue = in_view + rest;
+}
+
+void Browser::_on_decoded(const DecodeResult& r) {
+    if (r.request.purpose == DecodePurpose::Preview) {
+        if (r.id != _preview_job)
+            return;
+        _preview_job = 0;
+        if (r.request.path == current_path())
+            preview->set_source(thumb_pixmap(r.decoded.image, PREVIEW_MAX));
+        return;
+    }
+    const auto it = _thumb_jobs.find(r.id);
+    if (r.request.purpose != DecodePurpose::Thumb || it == _thumb_jobs.end())
+        return;
+    _ready.insert(it.value(), r.decoded.image);
+    _thumb_jobs.erase(it);
+    _submit_thumbs();
+    if (_timer->isActive() && _timer->interval() != 0)
+        _timer->setInterval(0);
+}
+
 void Browser::_load_some() {
-    for (int i = 0; i < 4; ++i) {
-        if (_queue.isEmpty()) {
+    for (int i = 0; i < THUMBS_PER_TURN; ++i) {
+        if (_pending.isEmpty() && _queue.isEmpty()) {
             _timer->stop();
             return;
         }
-        QListWidgetItem* card = grid->item(_queue.takeFirst());
-        if (!card)
-            continue;
-        const QString path = card->data(PATH_ROLE).toString();
-        const QString picture = kind_of(card) == QLatin1String(KIND_IMG) ? path : first_image(path);
-        if (picture.isEmpty())
-            continue;
-        const QPixmap pm =
-            read_thumb(picture, THUMB_MAX, grid->devicePixelRatioF(), display_color_space(this));
-        if (!pm.isNull())
-            card->setData(THUMB_ROLE, pm);
+        // Thumbnails go on cards in the order they were queued; while the next
+        // one is still decoding, the loader looks again a little later instead
+        // of spinning.
+        if (_pending.isEmpty() || !_ready.contains(_pending.first())) {
+            _timer->setInterval(10);
+            return;
+        }
+        const int row = _pending.takeFirst();
+        const QImage image = _ready.take(row);
+        if (QListWidgetItem* card = grid->item(row); card && !image.isNull())
+            card->setData(THUMB_ROLE, thumb_pixmap(image, THUMB_MAX));
     }
 }
 
@@ -387,21 +483,38 @@ void Browser::_on_screen_changed() {
     if (_thumb_dpr == 0 || grid->devicePixelRatioF() == _thumb_dpr)
         return;
     _thumb_dpr = grid->devicePixelRatioF();
-    _queue.clear();
+    _drop_thumbs();
     for (int row = 0; row < grid->count(); ++row)
         if (kind_of(grid->item(row)) != QLatin1String(KIND_UP))
             _queue << row;
+    _rerank();
+    _submit_thumbs();
+    _timer->setInterval(0);
     if (!_paused)
         _timer->start();
     _update_preview(grid->currentItem(), nullptr);
 }
 
 void Browser::_update_preview(QListWidgetItem* current, QListWidgetItem*) {
-    if (current && kind_of(current) == QLatin1String(KIND_IMG))
-        preview->set_source(read_thumb(current->data(PATH_ROLE).toString(), PREVIEW_MAX,
-                                       preview->devicePixelRatioF(), display_color_space(this)));
-    else
+    if (_preview_job) {
+        _decoder->cancel(_preview_job);
+        _preview_job = 0;
+    }
+    if (current && kind_of(current) == QLatin1String(KIND_IMG)) {
+        // The card's thumbnail stands in until the preview's own decode is in.
+        preview->set_source(current->data(THUMB_ROLE).value<QPixmap>());
+        const qreal dpr = preview->devicePixelRatioF();
+        const QColorSpace display = display_color_space(this);
+        DecodeRequest request{current->data(PATH_ROLE).toString(), DecodePurpose::Preview, {}, 0};
+        request.work = [dpr, display](const QString& path) {
+            Decoded d;
+            d.image = read_thumb_image(path, PREVIEW_MAX, dpr, display);
+            return d;
+        };
+        _preview_job = _decoder->submit(request);
+    } else {
         preview->set_source(QPixmap());
+    }
     emit_status();
 }
 

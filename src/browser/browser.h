@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QSize>
@@ -27,6 +29,13 @@ struct TestAccess;
 
 class DecodeService;
 class PreviewLabel;
+struct DecodeResult;
+
+// Thumbnail decodes handed to the decode service at a time; the rest wait in
+// the queue, so a scroll can still move the visible cards to its front.
+inline constexpr int THUMBS_IN_FLIGHT = 12;
+// Finished thumbnails put on cards per turn of the event loop.
+inline constexpr int THUMBS_PER_TURN = 4;
 
 // Data roles of a card.
 inline constexpr int PATH_ROLE = Qt::UserRole;
@@ -85,8 +94,16 @@ private:
     void _add(const QString& name, const QString& path, const QString& kind);
     void _activate(QListWidgetItem* card);
     void _apply_grid();
-    // One tick of the thumbnail loader: at most 4 queue entries.
+    // One tick of the thumbnail loader: puts at most THUMBS_PER_TURN finished
+    // thumbnails on their cards, in the order they were queued.
     void _load_some();
+    // Hands queued rows to the decode service up to THUMBS_IN_FLIGHT.
+    void _submit_thumbs();
+    // Forgets every thumbnail queued, in flight or waiting for its turn.
+    void _drop_thumbs();
+    // Moves the queued rows whose cards are in view to the front.
+    void _rerank();
+    void _on_decoded(const DecodeResult& r);
     void _update_preview(QListWidgetItem* current, QListWidgetItem* previous);
     // On a screen of another pixel ratio the cards and the preview are decoded again.
     void _on_screen_changed();
@@ -96,11 +113,20 @@ private:
     QStringList history;
     int hpos = -1;
     int thumb = 120;
+    // Rows waiting for a decode, those in view first.
     QList<int> _queue;
     // The pixel ratio the cards' thumbnails were decoded at.
     qreal _thumb_dpr = 0;
+    // Rows handed to the decode service, in the order their thumbnails go on cards.
+    QList<int> _pending;
+    // Decoded thumbnails by row (null when there is none to show), waiting for their turn.
+    QHash<int, QImage> _ready;
+    // Thumbnail jobs in flight and their rows.
+    QHash<quint64, int> _thumb_jobs;
+    quint64 _preview_job = 0;
     QTimer* _timer = nullptr;
     bool _paused = false;
+    QTimer* _rerank_timer = nullptr;
     QPixmap folder_icon;
 
     QToolButton* b_back = nullptr;

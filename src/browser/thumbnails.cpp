@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
@@ -20,7 +21,10 @@ QSize thumb_read_size(QSize header, int size) {
     return header;
 }
 
-QPixmap read_thumb(const QString& path, int size, qreal dpr, const QColorSpace& display) {
+QImage read_thumb_image(const QString& path, int size, qreal dpr, const QColorSpace& display) {
+    // A FIFO or device would block the reading thread for good.
+    if (!QFileInfo(path).isFile())
+        return {};
     QImageReader reader(path);
     reader.setAutoTransform(true);
     if (!decode_refusal(reader).isEmpty())
@@ -33,12 +37,22 @@ QPixmap read_thumb(const QString& path, int size, qreal dpr, const QColorSpace& 
     const QImage image = reader.read();
     if (image.isNull())
         return {};
-    QPixmap pm = QPixmap::fromImage(to_display(image, display));
+    return to_display(image, display);
+}
+
+QPixmap thumb_pixmap(const QImage& image, int size) {
+    if (image.isNull())
+        return {};
+    QPixmap pm = QPixmap::fromImage(image);
     // The logical size stays what a plain screen gets; only the pixel count grows.
     const QSize logical = thumb_read_size(pm.size(), size);
     if (logical.width() > 0 && logical != pm.size())
         pm.setDevicePixelRatio(qreal(pm.width()) / logical.width());
     return pm;
+}
+
+QPixmap read_thumb(const QString& path, int size, qreal dpr, const QColorSpace& display) {
+    return thumb_pixmap(read_thumb_image(path, size, dpr, display), size);
 }
 
 QString first_image(const QString& folder, int limit) {

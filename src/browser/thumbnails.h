@@ -20,6 +20,10 @@ QSize thumb_read_size(QSize header, int size);
 // its longer side, decoded at up to dpr times that so it stays sharp on a
 // high-density screen, and converted into the display's colour space; a null
 // pixmap when nothing could be decoded.
+QImage read_thumb_image(const QString& path, int size = THUMB_MAX, qreal dpr = 1.0,
+                        const QColorSpace& display = QColorSpace::SRgb);
+// A decoded thumbnail as a pixmap of at most size logical pixels.
+QPixmap thumb_pixmap(const QImage& image, int size = THUMB_MAX);
 QPixmap read_thumb(const QString& path, int size = THUMB_MAX, qreal dpr = 1.0,
                    const QColorSpace& display = QColorSpace::SRgb);
 

@@ -72,7 +72,8 @@ struct DecodeService::Job : QRunnable {
     void run() override {
         if (cancelled)
             return finish({});
-        finish(decode_file(request.path, request.bound));
+        finish(request.work ? request.work(request.path)
+                            : decode_file(request.path, request.bound));
     }
     void finish(Decoded d) {
         // Once the lock is released a waiter may destroy the job, so nothing

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 
 namespace glimra {
@@ -24,6 +25,8 @@ struct DecodeRequest {
     QSize bound;
     // The receiver's own mark (a folder generation, a card row, a position).
     qint64 tag = 0;
+    // Work other than decode_file(path, bound), run in the worker as well.
+    std::function<struct Decoded(const QString& path)> work = {};
 };
 
 struct Decoded {
