@@ -6,8 +6,10 @@
 #include "viewer/image_view.h"
 #include "viewer/preload_cache.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsPixmapItem>
 #include <QImageWriter>
 #include <QLabel>
 #include <QSignalSpy>
@@ -278,6 +280,14 @@ void TestDecoding::reduced_picture_replaced_in_place() {
     QCOMPARE(seen[1].scale, seen[0].scale);
     QCOMPARE(seen[1].dims, seen[0].dims);
     QCOMPARE(seen[1].image, QSize(4000, 3000));
+
+    // Fitted, the stand-in has all the pixels the screen shows: it stays. Actual
+    // size needs more, and gets the full picture in the same place.
+    QVERIFY(TA::item(TA::view(w))->pixmap().width() < 4000);
+    TA::a_actual(w)->trigger();
+    QCOMPARE(TA::view(w)->scale_factor(), 1.0);
+    QCOMPARE(TA::item(TA::view(w))->pixmap().size(), QSize(4000, 3000));
+    QCOMPARE(TA::view(w)->sceneRect(), QRectF(0, 0, 4000, 3000));
 }
 
 void TestDecoding::neighbours_read_ahead_once() {

@@ -88,6 +88,7 @@ ImageView::ImageView(QWidget* parent) : QGraphicsView(parent) {
 }
 
 void ImageView::set_pixmap(const QPixmap& pm, bool keep_view) {
+    _full_source = QImage();
     item->setPixmap(pm);
     clear_selection();
     const bool empty = pm.isNull();
@@ -112,7 +113,24 @@ void ImageView::set_pixmap(const QPixmap& pm, bool keep_view) {
 }
 
 void ImageView::update_frame(const QPixmap& pm) {
+    _full_source = QImage();
     item->setPixmap(pm);
+    _update_smoothing();
+}
+
+void ImageView::set_full_source(const QImage& image) {
+    _full_source = image;
+    _use_full_if_needed();
+}
+
+void ImageView::_use_full_if_needed() {
+    if (_full_source.isNull() || sceneRect().width() <= 0)
+        return;
+    const double have = item->pixmap().width() / sceneRect().width();
+    if (scale_factor() * devicePixelRatioF() <= have + 1e-9)
+        return;
+    item->setPixmap(QPixmap::fromImage(_full_source));
+    _full_source = QImage();
     _update_smoothing();
 }
 
@@ -127,6 +145,7 @@ double ImageView::scale_factor() const {
 void ImageView::_apply_scale(double s) {
     const double c = clamp_zoom(s);
     setTransform(QTransform::fromScale(c, c));
+    _use_full_if_needed();
     _update_smoothing();
     Q_EMIT zoomChanged(c);
 }
@@ -142,6 +161,8 @@ void ImageView::showEvent(QShowEvent* e) {
 void ImageView::_on_screen_changed() {
     if (logo->pixmap().devicePixelRatio() != devicePixelRatioF())
         logo->setPixmap(make_logo(96, devicePixelRatioF()));
+    // A denser screen may need more pixels than a reduced stand-in has.
+    _use_full_if_needed();
     _update_smoothing();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsView>
+#include <QImage>
 #include <QPixmap>
 #include <QPointF>
 #include <QRect>
@@ -41,6 +42,10 @@ public:
 
     void set_pixmap(const QPixmap& pm, bool keep_view = false);
     void update_frame(const QPixmap& pm);
+    // The full picture behind a reduced stand-in that set_pixmap showed. It
+    // replaces the stand-in only once the zoom asks for more pixels than the
+    // stand-in has, so a fitted picture never changes when it arrives.
+    void set_full_source(const QImage& image);
     bool has_image() const;
     double scale_factor() const;
     void fit();
@@ -78,6 +83,7 @@ private:
     // A screen of another pixel ratio: the logo is painted again and the
     // smoothing rule looked at anew.
     void _on_screen_changed();
+    void _use_full_if_needed();
     QPointF _clamp(QPointF p) const;
     QPointF scene_pos_of(const QMouseEvent* e) const;
 
@@ -87,6 +93,7 @@ private:
     QGraphicsPixmapItem* logo = nullptr;
     QGraphicsTextItem* brand = nullptr;
     QGraphicsRectItem* sel_item = nullptr;
+    QImage _full_source;
     bool _fit_mode = true;
     bool _edit_mode = false;
     std::optional<QPointF> _drag_start;

@@ -270,7 +270,7 @@ void MainWindow::_on_decoded(const DecodeResult& r) {
 void MainWindow::_show_full(const QImage& image, bool replace_reduced) {
     _history.load(image);
     if (replace_reduced)
-        view->update_frame(_display_pixmap(image));
+        view->set_full_source(to_display(image, display_color_space(view)));
     else
         view->set_pixmap(_display_pixmap(image));
     end_failure_message(statusBar());
