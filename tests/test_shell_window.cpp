@@ -751,7 +751,8 @@ void TestShellWindow::open_from_browser() {
     QVERIFY(!TA::_timer(TA::browser(*w))->isActive());
     QVERIFY(TA::settle(*w));
     QVERIFY(!TA::_timer(TA::browser(*w))->isActive());
-    QVERIFY(!TA::_queue(TA::browser(*w)).isEmpty());
+    // Cards waiting for their thumbnails: decoded meanwhile or not yet begun.
+    QCOMPARE(TA::_pending(TA::browser(*w)).size() + TA::_queue(TA::browser(*w)).size(), 3);
     QVERIFY(!TA::a_list(*w)->isChecked());
     QCOMPARE(w->current_path(), paths[2]);
     QCOMPARE(TA::lbl_index(*w)->text(), QStringLiteral("3 / 3"));
