@@ -5,7 +5,9 @@
 #include "browser/card_geometry.h"
 #include "browser/listing.h"
 #include "browser/preview_label.h"
+#include "browser/thumbnail_cache.h"
 #include "browser/thumbnails.h"
+#include "integration/platform.h"
 #include "viewer/decode_service.h"
 #include "viewer/display_color.h"
 #include "viewer/paths.h"
@@ -405,6 +407,7 @@ void Browser::_drop_thumbs() {
 void Browser::_submit_thumbs() {
     const qreal dpr = grid->devicePixelRatioF();
     const QColorSpace display = display_color_space(this);
+    const QString cache = thumbnail_cache_root();
     while (!_paused && _thumb_jobs.size() < THUMBS_IN_FLIGHT && !_queue.isEmpty()) {
         const int row = _queue.takeFirst();
         const QListWidgetItem* card = grid->item(row);
@@ -412,12 +415,12 @@ void Browser::_submit_thumbs() {
             continue;
         const bool folder_card = kind_of(card) != QLatin1String(KIND_IMG);
         DecodeRequest request{card->data(PATH_ROLE).toString(), DecodePurpose::Thumb, {}, row};
-        request.work = [folder_card, dpr, display](const QString& path) {
+        request.work = [folder_card, dpr, display, cache](const QString& path) {
             // A folder stands for itself with its first image, found in the worker too.
             const QString picture = folder_card ? first_image(path) : path;
             Decoded d;
             if (!picture.isEmpty())
-                d.image = read_thumb_image(picture, THUMB_MAX, dpr, display);
+                d.image = cached_thumb_image(cache, picture, THUMB_MAX, dpr, display);
             return d;
         };
         _thumb_jobs.insert(_decoder->submit(request), row);

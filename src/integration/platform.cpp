@@ -286,6 +286,15 @@ bool replace_file(const QString& from, const QString& to) {
 #endif
 }
 
+QString thumbnail_cache_root() {
+#ifdef Q_OS_WIN
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+#else
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+#endif
+    return base.isEmpty() ? QString() : base + QStringLiteral("/thumbnails");
+}
+
 QStringList process_arguments(int argc, char** argv) {
     QStringList args;
 #ifdef Q_OS_WIN

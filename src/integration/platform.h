@@ -60,6 +60,11 @@ bool sync_to_disk(QFile& file);
 // the same folder. On failure `to` is as it was.
 bool replace_file(const QString& from, const QString& to);
 
+// The root of the thumbnail cache: the one shared by the desktop's programs
+// ($XDG_CACHE_HOME/thumbnails) elsewhere, a folder of our own under the local
+// app data on Windows, which has no shared one to write.
+QString thumbnail_cache_root();
+
 // The arguments as the process received them, program name first, before Qt's
 // application object takes out the options it knows ("-reverse", "-style x"),
 // which may as well be file names. On Windows they come from the wide command
