@@ -222,12 +222,17 @@ void TestViewing::folder_opens_list_mode() {
     QVERIFY(TA::files(*w).isEmpty());
 
     test::write_image(dir->path(), QStringLiteral("x.png"));
-    QDir(dir->path()).mkdir(QStringLiteral("folder.png")); // a folder named like an image
+    // Folders named like images, one of them reached through a link: only the
+    // file is an entry of the image list, so no step lands on a folder.
+    QDir(dir->path()).mkdir(QStringLiteral("a-folder.png"));
+    QVERIFY(QFile::link(QDir(dir->path()).filePath(QStringLiteral("a-folder.png")),
+                        QDir(dir->path()).filePath(QStringLiteral("b-link.jpg"))));
     w->open_path(dir->path());
     QVERIFY(TA::settle(*w));
     QCOMPARE(TA::stack(*w)->currentIndex(), 1);
-    QCOMPARE(names_of(TA::files(*w)), QStringList({"folder.png", "x.png"}));
+    QCOMPARE(names_of(TA::files(*w)), QStringList({"x.png"}));
     QCOMPARE(TA::index(*w), 0);
+    QVERIFY(!TA::image(*w).isNull());
 }
 
 void TestViewing::missing_path_does_nothing() {

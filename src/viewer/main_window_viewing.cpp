@@ -33,8 +33,10 @@ void end_failure_message(QStatusBar* bar) {
 
 QStringList image_names(const FolderListing& listing) {
     QStringList names;
+    // A folder named like an image is no picture; FIFOs and the like stay in
+    // and show why they cannot be read.
     for (const FolderEntry& e : listing.entries)
-        if (is_image(e.name))
+        if (e.kind != EntryKind::Folder && is_image(e.name))
             names << e.name;
     sort_natural(names);
     return names;
