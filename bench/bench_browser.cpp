@@ -1,6 +1,7 @@
 // The browser's listing of a 10,000-image folder beside a bare directory walk,
 // its bounded thumbnail read of large JPEGs beside a bare scaled QImageReader
-// read, and the longest pause of the event loop while the loader works.
+// read, the longest pause of the event loop while the loader works, and how
+// soon keys are answered on entering a folder of 100,000 images.
 #include "../tests/test_support.h"
 #include "app/startup.h"
 #include "browser/browser.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -32,6 +35,7 @@ using glimra::test::TA;
 namespace {
 
 constexpr int LISTED = 10000;
+constexpr int HUGE_FOLDER = 100000;
 constexpr int PHOTOS = 200;
 
 QTemporaryDir& scratch() {
@@ -40,24 +44,32 @@ QTemporaryDir& scratch() {
     return dir;
 }
 
-// 10,000 tiny PNGs under camera-like names; their content does not matter to a listing.
+// Tiny PNGs under camera-like names, in a scrambled creation order; their
+// content does not matter to a listing.
+QString make_png_folder(const QString& name, int count) {
+    const QString p = scratch().filePath(name);
+    QDir().mkpath(p);
+    QImage px(1, 1, QImage::Format_RGB32);
+    px.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    px.save(&buf, "PNG");
+    for (int i = 0; i < count; ++i) {
+        QFile f(p + QStringLiteral("/IMG_%1.png").arg((qint64(i) * 7919) % count));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    return p;
+}
+
 const QString& listing_folder() {
-    static const QString path = [] {
-        const QString p = scratch().filePath(QStringLiteral("many"));
-        QDir().mkpath(p);
-        QImage px(1, 1, QImage::Format_RGB32);
-        px.fill(Qt::gray);
-        QByteArray bytes;
-        QBuffer buf(&bytes);
-        buf.open(QIODevice::WriteOnly);
-        px.save(&buf, "PNG");
-        for (int i = 0; i < LISTED; ++i) {
-            QFile f(p + QStringLiteral("/IMG_%1.png").arg((i * 7919) % LISTED));
-            f.open(QIODevice::WriteOnly);
-            f.write(bytes);
-        }
-        return p;
-    }();
+    static const QString path = make_png_folder(QStringLiteral("many"), LISTED);
+    return path;
+}
+
+const QString& huge_folder() {
+    static const QString path = make_png_folder(QStringLiteral("huge"), HUGE_FOLDER);
     return path;
 }
 
@@ -182,8 +194,70 @@ void BM_LoaderLongestPause(benchmark::State& state) {
     state.counters["fill_ms"] = total / double(state.iterations());
 }
 
+// What a user feels on entering a folder of 100,000 images: keys pressed from
+// the moment the folder is asked for, each timed from its posting until the
+// grid has handled it, over the first three seconds (the folder tree's
+// background listing reports in during that time). first_key_ms counts from
+// the request for the folder.
+void BM_KeyLatencyHugeFolder(benchmark::State& state) {
+    const QString folder = huge_folder();
+    double first_key = 0, worst_key = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Browser b;
+        b.resize(1400, 900);
+        b.show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        qint64 posted_at = 0, first = -1, worst = 0;
+        int answered = 0;
+        struct KeyProbe : QObject {
+            std::function<void()> on_key;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::KeyPress)
+                    on_key();
+                return false;
+            }
+        } probe;
+        QEventLoop loop;
+        auto post_key = [&] {
+            posted_at = clock.nsecsElapsed();
+            QApplication::postEvent(TA::grid(b),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+        };
+        // Queued from inside the key's delivery, so it runs once the grid is done with it.
+        const auto answered_key = [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (first < 0)
+                first = now;
+            worst = std::max(worst, now - posted_at);
+            ++answered;
+            if (now > 3'000'000'000)
+                loop.quit();
+            else
+                QTimer::singleShot(20, post_key);
+        };
+        probe.on_key = [&] { QTimer::singleShot(0, answered_key); };
+        TA::grid(b)->installEventFilter(&probe);
+        clock.start();
+        // The key is pressed as the folder is asked for; it waits for the listing.
+        post_key();
+        b.navigate(folder);
+        loop.exec();
+        first_key = std::max(first_key, first / 1e6);
+        worst_key = std::max(worst_key, worst / 1e6);
+        state.counters["keys"] = answered;
+        state.counters["cards"] = TA::grid(b)->count();
+    }
+    state.counters["first_key_ms"] = first_key;
+    state.counters["worst_key_ms"] = worst_key;
+}
+
 } // namespace
 
+BENCHMARK(BM_KeyLatencyHugeFolder)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RefreshFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadThumb)->Unit(benchmark::kMillisecond)->MinTime(5.0);

@@ -7,7 +7,9 @@
 #include "browser/card_geometry.h"
 #include "browser/preview_label.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -54,6 +56,7 @@ class TestBrowser : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void construction();
+    void tree_does_no_work_per_file();
     void history_drops_forward_entries();
     void back_selects_folder_left_forward_row_zero();
     void back_to_vanished_folder();
@@ -114,6 +117,22 @@ void TestBrowser::construction() {
     // Before any folder is shown, a refresh (after a file command) lists nothing.
     b.refresh();
     QCOMPARE(TA::grid(b)->count(), 0);
+}
+
+void TestBrowser::tree_does_no_work_per_file() {
+    // The tree lists folders only; in a folder of 100,000 files a MIME lookup
+    // or a watch per file held the keys for seconds.
+    Browser b;
+    QFileSystemModel* fs = TA::fs(b);
+    QVERIFY(fs->testOption(QFileSystemModel::DontWatchForChanges));
+    const QAbstractFileIconProvider* icons = fs->iconProvider();
+    QVERIFY(icons);
+    const QString png = test::write_image(tmp.path(), "typed.png");
+    // The default provider would name the MIME type here ("PNG image").
+    QCOMPARE(icons->type(QFileInfo(png)), QStringLiteral("File"));
+    QCOMPARE(icons->type(QFileInfo(tmp.path())), QStringLiteral("Folder"));
+    QCOMPARE(icons->icon(QFileInfo(tmp.path())).cacheKey(),
+             icons->icon(QAbstractFileIconProvider::Folder).cacheKey());
 }
 
 void TestBrowser::history_drops_forward_entries() {

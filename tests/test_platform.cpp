@@ -52,10 +52,14 @@ void TestPlatform::entries_carry_their_kind() {
     QVERIFY(QFile::link(dir + "/sub", dir + "/linked_sub"));
     QVERIFY(QFile::link(dir + "/gone", dir + "/dangling.png"));
     QCOMPARE(::mkfifo(QFile::encodeName(dir + "/pipe.png").constData(), 0600), 0);
+    QVERIFY(QFile::link(dir + "/pipe.png", dir + "/to-pipe.png"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir + "/to-device.png"));
     files << "link.png";
     folders << "linked_sub";
     others << "dangling.png"
-           << "pipe.png";
+           << "pipe.png"
+           << "to-pipe.png"
+           << "to-device.png";
     files.sort();
     folders.sort();
     others.sort();

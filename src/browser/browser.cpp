@@ -123,6 +123,10 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     splitter->setHandleWidth(3);
 
     fs = new QFileSystemModel(this);
+    // Folders only, and nothing per file: no MIME lookups for icons and no
+    // watching, which in a huge folder would cost the GUI thread per entry.
+    fs->setOptions(QFileSystemModel::DontWatchForChanges);
+    fs->setIconProvider(&_tree_icons);
     fs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     fs->setRootPath(QString());
     tree = new QTreeView(splitter);
@@ -177,6 +181,10 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
                   Qt::WidgetWithChildrenShortcut);
     new QShortcut(QKeySequence(QStringLiteral("Alt+Up")), this, this, &Browser::go_up,
                   Qt::WidgetWithChildrenShortcut);
+}
+
+Browser::~Browser() {
+    delete fs;
 }
 
 void Browser::navigate(const QString& target, const QString& select_, bool record) {

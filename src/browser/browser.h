@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "browser/card_delegate.h"
+#include "browser/folder_icon_provider.h"
 
 class QFileSystemModel;
 class QLineEdit;
@@ -53,6 +54,7 @@ class Browser : public QWidget, public CardSource {
 public:
     // Without a decode service of the window's, the browser makes its own.
     explicit Browser(QWidget* parent = nullptr, DecodeService* decoder = nullptr);
+    ~Browser() override;
 
     // An empty select means none: row 0 becomes current.
     void navigate(const QString& folder, const QString& select = QString(), bool record = true);
@@ -136,6 +138,8 @@ private:
     QToolButton* b_larger = nullptr;
     QLineEdit* addr = nullptr;
     QSlider* slider = nullptr;
+    // The tree's icons; the destructor ends the model first, which uses them.
+    FolderIconProvider _tree_icons;
     QFileSystemModel* fs = nullptr;
     QTreeView* tree = nullptr;
     QListWidget* grid = nullptr;

@@ -35,6 +35,37 @@ bool is_dot_or_dot_dot(const QString& name) {
     return name == QLatin1String(".") || name == QLatin1String("..");
 }
 
+#ifndef Q_OS_WIN
+EntryKind kind_of_mode(mode_t mode) {
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    return S_ISREG(mode) ? EntryKind::File : EntryKind::Other;
+}
+
+EntryKind entry_kind(int folder_fd, const dirent* ent) {
+#ifdef _DIRENT_HAVE_D_TYPE
+    // The type the directory already holds spares a stat per entry, which in a
+    // folder of 100,000 files is most of the listing's time.
+    switch (ent->d_type) {
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_REG:
+        return EntryKind::File;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        break;
+    default:
+        return EntryKind::Other;
+    }
+#endif
+    // stat, not lstat: a link counts as what it leads to.
+    struct stat st {};
+    if (::fstatat(folder_fd, ent->d_name, &st, 0) != 0)
+        return EntryKind::Other;
+    return kind_of_mode(st.st_mode);
+}
+#endif
+
 } // namespace
 
 FolderListing list_folder(const QString& folder) {
@@ -78,14 +109,7 @@ FolderListing list_folder(const QString& folder) {
         FolderEntry e{QFile::decodeName(ent->d_name), EntryKind::Other};
         if (is_dot_or_dot_dot(e.name))
             continue;
-        // stat, not lstat: a link counts as what it leads to.
-        struct stat st {};
-        if (::fstatat(fd, ent->d_name, &st, 0) == 0) {
-            if (S_ISDIR(st.st_mode))
-                e.kind = EntryKind::Folder;
-            else if (S_ISREG(st.st_mode))
-                e.kind = EntryKind::File;
-        }
+        e.kind = entry_kind(fd, ent);
         out.entries << e;
     }
     ::closedir(d);
