@@ -24,15 +24,13 @@ fi
 # own, so two runs side by side never share a file.
 logs=$(mktemp -d "${TMPDIR:-/tmp}/glimra-tests.XXXXXX")
 numfile="$logs/display"
-# Xvfb picks a free display itself and writes its number to the file descriptor.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$numfile" >"$logs/xvfb.log" 2>&1 &
-xvfb_pid=$!
+xvfb_pid=""
 wm_pid=""
 tray_pid=""
 cleanup() {
   [[ -n "$tray_pid" ]] && kill "$tray_pid" 2>/dev/null || true
   [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   if [[ "$status" -eq 0 ]]; then
     rm -rf "$logs"
@@ -42,19 +40,44 @@ cleanup() {
 }
 status=1
 trap 'status=$?; cleanup' EXIT
-for _ in $(seq 100); do
-  [[ -s "$numfile" ]] && break
-  sleep 0.1
+
+# Starts Xvfb, which picks a free display itself and writes its number to the
+# file descriptor, and openbox on it; succeeds once openbox manages the display,
+# as the full-screen and maximize checks need. Where other X servers start and
+# stop meanwhile, openbox can fail to open a display so picked; the caller then
+# tries a fresh one.
+start_display() {
+  rm -f "$numfile"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$numfile" >>"$logs/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s "$numfile" ]] && break
+    sleep 0.1
+  done
+  [[ -s "$numfile" ]] || return 1
+  display=":$(head -n1 "$numfile")"
+  DISPLAY="$display" openbox >>"$logs/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 150); do
+    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+      return 0
+    kill -0 "$wm_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+started=""
+for _ in 1 2 3; do
+  start_display && { started=1; break; }
+  kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+  wait "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+  wm_pid="" xvfb_pid=""
 done
-[[ -s "$numfile" ]] || { echo "Xvfb did not start:"; cat "$logs/xvfb.log"; exit 1; }
-display=":$(head -n1 "$numfile")"
-DISPLAY="$display" openbox >"$logs/openbox.log" 2>&1 &
-wm_pid=$!
-# Full-screen and maximize checks need the window manager to be managing already.
-for _ in $(seq 100); do
-  DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+[[ -n "$started" ]] || {
+  echo "No X display with a window manager came up:"
+  cat "$logs/xvfb.log" "$logs/openbox.log"
+  exit 1
+}
 
 # trayer holds the X11 tray, so the tray icon has a home and closing hides into it.
 DISPLAY="$display" trayer --edge top --align right --widthtype request --height 32 \

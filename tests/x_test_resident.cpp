@@ -81,6 +81,50 @@ bool close_window(const QString& display, const QString& id) {
     return false;
 }
 
+// Starts an Xvfb of its own choosing with openbox on it and returns its
+// display, empty when none came up. On a machine where other X servers start
+// and stop meanwhile, a display picked that way can be one its window manager
+// cannot open; that display is dropped and another one started.
+QString start_bare_display(QProcess& xvfb, QProcess& wm) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QTemporaryDir scratch;
+        const QString numfile = scratch.filePath(QStringLiteral("display"));
+        xvfb.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>") +
+                 numfile});
+        if (!xvfb.waitForStarted())
+            return {};
+        const auto read_number = [&] {
+            QFile f(numfile);
+            return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed()
+                                               : QString();
+        };
+        if (QTest::qWaitFor([&] { return !read_number().isEmpty(); }, START_TIMEOUT_MS)) {
+            const QString bare = QLatin1Char(':') + read_number();
+            wm.setProcessEnvironment(on_display(bare));
+            wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            wm.start(QStringLiteral("openbox"), {});
+            const auto managing = [&] {
+                return x(bare, QStringLiteral("xprop"),
+                         {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .contains(QLatin1String("window id"));
+            };
+            // A window manager that could not open the display has ended.
+            if (QTest::qWaitFor([&] { return managing() || wm.state() == QProcess::NotRunning; },
+                                START_TIMEOUT_MS) &&
+                managing())
+                return bare;
+        }
+        for (QProcess* p : {&wm, &xvfb}) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class XTestResident : public QObject {
@@ -221,29 +265,9 @@ void XTestResident::close_hides_into_the_tray_and_the_socket_is_private() {
 
 void XTestResident::without_a_tray_a_close_ends_the_program() {
     // A display of our own with a window manager but no tray host.
-    QTemporaryDir scratch;
-    const QString numfile = scratch.filePath(QStringLiteral("display"));
     QProcess xvfb, wm;
-    xvfb.start(QStringLiteral("sh"),
-               {QStringLiteral("-c"),
-                QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>") +
-                    numfile});
-    QVERIFY(xvfb.waitForStarted());
-    const auto read_number = [&] {
-        QFile f(numfile);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(!read_number().isEmpty(), START_TIMEOUT_MS);
-    const QString bare = QLatin1Char(':') + read_number();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), bare);
-    wm.setProcessEnvironment(env);
-    wm.start(QStringLiteral("openbox"), {});
-    QTRY_VERIFY_WITH_TIMEOUT(
-        x(bare, QStringLiteral("xprop"),
-          {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-            .contains(QLatin1String("window id")),
-        START_TIMEOUT_MS);
+    const QString bare = start_bare_display(xvfb, wm);
+    QVERIFY2(!bare.isEmpty(), "no display with a window manager came up");
 
     QProcess* first = launch({QStringLiteral("--tray")}, bare);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket_path()), START_TIMEOUT_MS);
