@@ -94,7 +94,10 @@ QStringList XTestAccessibility::controls() {
 void XTestAccessibility::key(const QString& keys) {
     // The managed window, not the tray icon, which may carry the same title.
     QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(!(window = program->managed_window()).isEmpty(), 20000);
+    // qWaitFor keeps the look that succeeded; QTRY would look once more, and
+    // a window lookup can come back empty while the window manager works.
+    QVERIFY(
+        QTest::qWaitFor([&] { return !(window = program->managed_window()).isEmpty(); }, 20000));
     program->press(window, keys);
 }
 
@@ -105,8 +108,11 @@ void XTestAccessibility::every_control_is_named() {
     // A walk can fail while the folder tree is still filling in; check the
     // one that succeeded, not a later one.
     QStringList seen;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (seen = controls()).contains(QStringLiteral("slider\tshowing\t썸네일 크기")), 20000);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return (seen = controls()).contains(QStringLiteral("slider\tshowing\t썸네일 크기"));
+        },
+        20000));
     for (const QString& line : seen)
         QVERIFY2(!line.section(QLatin1Char('\t'), 2).trimmed().isEmpty(), qPrintable(line));
     const QStringList expected = {

@@ -76,10 +76,8 @@ QProcessEnvironment XTestDefaultViewer::environment() const {
 
 QString XTestDefaultViewer::prompt_window() const {
     for (const QString& id : program->windows_titled(PROMPT_TITLE))
-        if (!program
-                 ->x(QStringLiteral("xprop"),
-                     {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")})
-                 .contains(QLatin1String("not found")))
+        if (glimra::test::window_hold(program->environment(), id) ==
+            glimra::test::WindowHold::Managed)
             return id;
     return {};
 }
@@ -89,7 +87,9 @@ void XTestDefaultViewer::never_again_is_stored() {
     QCOMPARE(program->start({photo}, environment()), QString());
 
     QString prompt;
-    QTRY_VERIFY_WITH_TIMEOUT(!(prompt = prompt_window()).isEmpty(), 20000);
+    // qWaitFor keeps the look that succeeded; QTRY would look once more, and
+    // a window lookup can come back empty while the window manager works.
+    QVERIFY(QTest::qWaitFor([&] { return !(prompt = prompt_window()).isEmpty(); }, 20000));
     const QString state = program->x(
         QStringLiteral("xprop"), {QStringLiteral("-id"), prompt, QStringLiteral("_NET_WM_STATE")});
     QVERIFY2(state.contains(QLatin1String("_NET_WM_STATE_ABOVE")), qPrintable(state));

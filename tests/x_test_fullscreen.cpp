@@ -80,7 +80,10 @@ void XTestFullscreen::init() {
     const QString image = glimra::test::write_image(tmp.path(), QStringLiteral("shot.png"),
                                                     QSize(900, 600), Qt::darkCyan);
     QCOMPARE(app->start({image}), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(!(win = app->managed_window()).isEmpty(), START_TIMEOUT_MS);
+    // qWaitFor keeps the look that succeeded; QTRY would look once more, and
+    // a window lookup can come back empty while the window manager works.
+    QVERIFY(QTest::qWaitFor([&] { return !(win = app->managed_window()).isEmpty(); },
+                            START_TIMEOUT_MS));
     QTRY_VERIFY_WITH_TIMEOUT(geometry().width() > 0, WM_TIMEOUT_MS);
 }
 

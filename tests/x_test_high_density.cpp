@@ -70,11 +70,14 @@ void XTestHighDensity::checkerboard_at_100_percent_stays_pure() {
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
     QCOMPARE(program.start({path}, env), QString());
     QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(!(window = program.managed_window()).isEmpty(), 20000);
+    // qWaitFor keeps the look that succeeded; QTRY would look once more, and
+    // a window lookup can come back empty while the window manager works.
+    QVERIFY(QTest::qWaitFor([&] { return !(window = program.managed_window()).isEmpty(); }, 20000));
 
     // A picture smaller than the canvas fits at 100%: 64 image pixels, 128 on the device.
     QImage screen;
-    QTRY_VERIFY_WITH_TIMEOUT(picture_area(screen = shot(window)).size() == QSize(128, 128), 20000);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return picture_area(screen = shot(window)).size() == QSize(128, 128); }, 20000));
     const QRect area = picture_area(screen);
     int mixed = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
