@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QImageReader>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace glimra;
 
 class TestThumbnailCache : public QObject {
@@ -27,6 +31,7 @@ private Q_SLOTS:
     void names();
     void written_once_then_read();
     void stale_entry_made_anew();
+    void special_file_in_the_cache_is_passed_by();
     void unreadable_file_noted_once();
     void small_pictures_and_the_cache_itself_stay_out();
 
@@ -88,6 +93,22 @@ void TestThumbnailCache::written_once_then_read() {
     QCOMPARE(dense.pixelColor(5, 5), QColor(Qt::red));
     QVERIFY(QFileInfo::exists(
         thumbnail_cache_file(root, QStringLiteral("x-large"), thumbnail_uri(photo))));
+}
+
+void TestThumbnailCache::special_file_in_the_cache_is_passed_by() {
+#ifdef Q_OS_UNIX
+    const QString photo =
+        test::write_image(pics, QStringLiteral("p.png"), QSize(800, 400), Qt::red);
+    const QString entry = thumbnail_cache_file(root, QStringLiteral("large"), thumbnail_uri(photo));
+    QDir().mkpath(QFileInfo(entry).absolutePath());
+    // Read as an entry, it would block the window for good.
+    QCOMPARE(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+    QCOMPARE(read_cached_thumb(root, photo, 256).state, CacheState::Missing);
+    QCOMPARE(cached_thumb_image(root, photo, THUMB_MAX, 1.0, QColorSpace::SRgb).pixelColor(5, 5),
+             QColor(Qt::red));
+#else
+    QSKIP("no FIFOs here");
+#endif
 }
 
 void TestThumbnailCache::stale_entry_made_anew() {

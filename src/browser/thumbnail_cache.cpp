@@ -1,5 +1,7 @@
 #include "browser/thumbnail_cache.h"
 
+#include "viewer/decode_guard.h"
+
 #include "app/settings.h"
 #include "browser/thumbnails.h"
 #include "integration/platform.h"
@@ -74,6 +76,10 @@ QImage read_entry(const QString& file, const QString& uri, const QFileInfo& info
     if (!QFileInfo::exists(file))
         return {};
     QImageReader reader(file, "png");
+    // The cache folder is anyone's to write into; what lies there is as hostile
+    // as any other file.
+    if (!decode_refusal(reader).isEmpty())
+        return {};
     const QImage image = reader.read();
     if (image.text(QStringLiteral("Thumb::URI")) != uri ||
         image.text(QStringLiteral("Thumb::MTime")) != mtime_text(info))
