@@ -13,6 +13,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStackedWidget>
 
 Q_DECLARE_METATYPE(glimra::DecodeResult)
 
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void held_steps_skip_passed_positions();
     void reduced_picture_replaced_in_place();
     void neighbours_read_ahead_once();
+    void list_mode_defers_full_decode_and_read_ahead();
 
 private:
     QTemporaryDir* dir = nullptr;
@@ -322,6 +324,27 @@ void TestDecoding::neighbours_read_ahead_once() {
     QVERIFY(!TA::image(w).isNull());
     QVERIFY(TA::image(w).pixelColor(5, 5).red() > 240 &&
             TA::image(w).pixelColor(5, 5).green() > 240);
+}
+
+void TestDecoding::list_mode_defers_full_decode_and_read_ahead() {
+    QStringList paths;
+    for (int i = 0; i < 3; ++i)
+        paths << write_photo(dir->path(), QStringLiteral("p%1.jpg").arg(i), QSize(2400, 1600),
+                             Qt::blue);
+    MainWindow w;
+    w.open_path(dir->path());
+    QCOMPARE(TA::stack(w)->currentIndex(), 1);
+    QVERIFY(TA::settle(w));
+    // Behind the browser only the reduced picture was made.
+    QVERIFY(TA::_reduced_shown(w));
+    QVERIFY(TA::image(w).isNull());
+    QVERIFY(TA::_preload_jobs(w).isEmpty());
+    QCOMPARE(TA::_preload(w).size(), 0);
+
+    w.toggle_list(false);
+    QVERIFY(TA::settle(w));
+    QCOMPARE(TA::image(w).size(), QSize(2400, 1600));
+    QTRY_COMPARE(TA::_preload(w).size(), 2);
 }
 
 GLIMRA_TEST_MAIN(TestDecoding)

@@ -216,6 +216,10 @@ private:
     // Makes a full image the working image and shows it.
     void _show_full(const QImage& image, bool replace_reduced);
     void _preload_neighbours();
+    // The full decode after a reduced picture, once it is wanted.
+    void _submit_full();
+    // The canvas is back: what waited behind the browser goes on.
+    void _resume_view();
     void _drop_view_jobs();
     // Waits for the current position's full image when a decode is in flight;
     // edits, saves and actual size work on it.

@@ -34,6 +34,7 @@ void MainWindow::toggle_list(std::optional<bool> on) {
     } else {
         stack->setCurrentIndex(VIEW_PAGE);
         setFocus();
+        _resume_view();
     }
     _update_ui();
 }

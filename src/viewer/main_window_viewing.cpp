@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMovie>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -265,8 +266,23 @@ void MainWindow::_on_decoded(const DecodeResult& r) {
     _reduced_shown = true;
     _file_size = d.full_size;
     _file_bits = d.bits;
-    _full_job = _decoder->submit({path, DecodePurpose::Full, QSize(), index});
+    // Behind the browser the full image waits until the canvas is shown or an
+    // edit asks for it.
+    if (stack->currentIndex() != LIST_PAGE)
+        _submit_full();
     _update_ui();
+}
+
+void MainWindow::_submit_full() {
+    if (_reduced_shown && !_full_job)
+        _full_job = _decoder->submit({current_path(), DecodePurpose::Full, QSize(), index});
+}
+
+void MainWindow::_resume_view() {
+    if (_reduced_shown)
+        _submit_full();
+    else
+        _preload_neighbours();
 }
 
 void MainWindow::_show_full(const QImage& image, bool replace_reduced) {
@@ -284,7 +300,8 @@ void MainWindow::_show_full(const QImage& image, bool replace_reduced) {
 }
 
 void MainWindow::_preload_neighbours() {
-    if (files.size() < 2 || !_history.has_image())
+    // The browser shows no picture: what it would read ahead waits for the canvas.
+    if (files.size() < 2 || !_history.has_image() || stack->currentIndex() == LIST_PAGE)
         return;
     QStringList wanted;
     for (int p : preload_positions(index, int(files.size()), _direction))
@@ -313,6 +330,7 @@ void MainWindow::_ensure_full() {
             _preload_jobs.remove(path);
         _on_decoded(_decoder->take(_view_job));
     }
+    _submit_full();
     if (_full_job && _decoder->pending(_full_job))
         _on_decoded(_decoder->take(_full_job));
 }
