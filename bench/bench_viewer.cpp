@@ -90,12 +90,43 @@ const QString& profiled_photo_path() {
     return path;
 }
 
+// A load until the full working image is in: the reduced first decode, then the full one.
 void BM_LoadIndex(benchmark::State& state) {
     MainWindow w;
     w.open_path(photo_path());
+    TA::settle(w);
     for (auto _ : state) {
         w.load_index(0, true);
+        TA::settle(w);
         benchmark::DoNotOptimize(TA::image(w).constBits());
+    }
+}
+
+// What a step costs the window when the neighbour was read ahead: no decode at
+// all, only the hand-over to the canvas.
+void BM_StepFromReadAhead(benchmark::State& state) {
+    profiled_photo_path(); // the second picture of the folder
+    MainWindow w;
+    w.open_path(photo_path());
+    TA::settle(w);
+    // Two pictures in the folder: each is the other's read-ahead.
+    if (!QTest::qWaitFor(
+            [&w] { return TA::_preload(w).size() == 1 && TA::_preload_jobs(w).isEmpty(); }, 10000))
+        state.SkipWithError("the neighbour was not read ahead");
+    for (auto _ : state) {
+        w.step(1);
+        benchmark::DoNotOptimize(TA::image(w).constBits());
+        if (TA::image(w).isNull())
+            state.SkipWithError("the neighbour was not read ahead");
+    }
+}
+
+// The first decode at canvas size beside the full decode (BM_BareReaderRead).
+void BM_DecodeReduced(benchmark::State& state) {
+    const QString path = photo_path();
+    for (auto _ : state) {
+        const Decoded d = decode_file(path, QSize(1600, 1000));
+        benchmark::DoNotOptimize(d.image.constBits());
     }
 }
 
@@ -164,6 +195,8 @@ void BM_QtColorConversion(benchmark::State& state) {
 BENCHMARK(BM_SortNatural)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortPlainCompare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_StepFromReadAhead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DecodeReduced)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_BareReaderRead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_LoadShownAsStored)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_LoadShownConverted)->Unit(benchmark::kMillisecond)->MinTime(3.0);
