@@ -11,7 +11,7 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb xauth xdotool x11-utils dbus dbus-x11 openbox trayer imagemagick libbenchmark-dev clang-format libheif-examples
-    desktop-file-utils appstream dpkg-dev file at-spi2-core python3-pyatspi)
+    desktop-file-utils appstream dpkg-dev file at-spi2-core python3-pyatspi gdk-pixbuf-tests)
 fi
 
 missing=()
