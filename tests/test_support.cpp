@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QColorSpace>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -236,6 +238,33 @@ PermissionBitsApply::~PermissionBitsApply() {
     if (_dropped)
         effective_caps(nullptr, &_old_effective);
 #endif
+}
+
+namespace {
+
+const QString FILE_MANAGER = QStringLiteral("org.freedesktop.FileManager1");
+
+} // namespace
+
+FileManagerStandIn::FileManagerStandIn() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    _registered = bus.isConnected() &&
+                  bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), this,
+                                     QDBusConnection::ExportAllSlots) &&
+                  bus.registerService(FILE_MANAGER);
+}
+
+FileManagerStandIn::~FileManagerStandIn() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.unregisterService(FILE_MANAGER);
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+}
+
+void FileManagerStandIn::ShowItems(const QStringList& uris, const QString& startup_id) {
+    Q_UNUSED(startup_id);
+    shown << uris;
 }
 
 #ifdef Q_OS_UNIX

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QColor>
 #include <QMessageBox>
+#include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -266,6 +268,25 @@ private:
     bool _active = true;
     bool _dropped = false;
     quint32 _old_effective = 0;
+};
+
+// A stand-in file manager on the session bus: owns org.freedesktop.FileManager1
+// while alive and records the URIs that ShowItems was asked to show.
+class FileManagerStandIn : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    FileManagerStandIn();
+    ~FileManagerStandIn() override;
+    // False without a session bus or when another owner holds the name.
+    bool registered() const { return _registered; }
+    QStringList shown;
+
+public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString& startup_id);
+
+private:
+    bool _registered = false;
 };
 
 #ifdef Q_OS_UNIX

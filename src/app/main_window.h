@@ -21,6 +21,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMovie;
+class QPixmap;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
@@ -243,8 +244,10 @@ private:
     QImage _paint_region(const QRect& r, const QImage& patch) const;
 
     QStringList _target_paths() const;
-    void _after_files_changed();
+    void _after_files_changed(const QString& old_current);
     void _do_capture();
+    // The part of a capture after the grab: save, open in edit mode, report.
+    void _store_capture(const QPixmap& shot);
 
     void _setup_resident();
     void _toggle_autostart(bool on);

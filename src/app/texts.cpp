@@ -17,16 +17,13 @@ QString action_tooltip(const QString& text, const QString& primary_shortcut) {
         text, QKeySequence(primary_shortcut).toString(QKeySequence::PortableText));
 }
 
-namespace {
-
 QString group_thousands(qint64 n) {
     QString digits = QString::number(n);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+    const qsizetype first = n < 0 ? 1 : 0;
+    for (qsizetype i = digits.size() - 3; i > first; i -= 3)
         digits.insert(i, QLatin1Char(','));
     return digits;
 }
-
-} // namespace
 
 QString format_kb(qint64 bytes) {
     // Integer arithmetic keeps the tie rule exact: hundredths = bytes * 100 / 1024.

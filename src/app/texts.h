@@ -9,6 +9,9 @@ namespace glimra {
 // when there is no shortcut, so Qt falls back to the action text.
 QString action_tooltip(const QString& text, const QString& primary_shortcut);
 
+// Digits with "," between groups of three: 1234567 gives "1,234,567".
+QString group_thousands(qint64 n);
+
 // Bytes as KB with two decimals, ties to even, "," between groups of three:
 // 1234567 gives "1,205.63KB".
 QString format_kb(qint64 bytes);

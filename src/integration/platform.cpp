@@ -3,6 +3,7 @@
 #include "app/settings.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,15 +11,20 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <memory>
 
 #ifdef Q_OS_WIN
+#include <QProcess>
 #include <io.h>
 #include <windows.h>
 // Needs what windows.h declares.
 #include <shellapi.h>
 #else
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -335,6 +341,79 @@ QStringList process_arguments(int argc, char** argv) {
         args << QString::fromLocal8Bit(argv[i]);
 #endif
     return args;
+}
+
+// File services: trash, reveal, rename and the Pictures folder.
+
+bool move_to_trash(const QString& path) {
+#ifndef Q_OS_WIN
+    // Qt 6.4 reports success but leaves the file in the working folder when the
+    // user's data folder does not exist yet, as on a fresh account.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty())
+        QDir().mkpath(data);
+#endif
+    // Only a file that has really gone counts as moved.
+    return QFile::moveToTrash(path) && !QFileInfo(path).exists() && !QFileInfo(path).isSymLink();
+}
+
+void reveal_file(const QString& path) {
+#ifdef Q_OS_WIN
+    QProcess::startDetached(QStringLiteral("explorer"),
+                            {QStringLiteral("/select,"), QDir::toNativeSeparators(path)});
+#else
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QDesktopServices::openUrl(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    // Asynchronous, so a slow or activating file manager never blocks the window;
+    // an error (nobody owns the name, no activatable service) opens the folder.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [folder](QDBusPendingCallWatcher* w) {
+                         if (w->isError())
+                             QDesktopServices::openUrl(folder);
+                         w->deleteLater();
+                     });
+#endif
+}
+
+std::optional<SystemError> rename_file(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    // Without MOVEFILE_REPLACE_EXISTING an existing target is refused.
+    if (::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                      reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()), 0))
+        return std::nullopt;
+    const int code = int(::GetLastError());
+#else
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    int rc = -1;
+#ifdef RENAME_NOREPLACE
+    rc = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE);
+    // File systems without the flag refuse it; the caller has checked the target.
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS))
+        rc = ::rename(a.constData(), b.constData());
+#else
+    rc = ::rename(a.constData(), b.constData());
+#endif
+    if (rc == 0)
+        return std::nullopt;
+    const int code = errno;
+#endif
+    return SystemError{code, qt_error_string(code)};
+}
+
+QString pictures_folder() {
+    return QDir::toNativeSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
 }
 
 } // namespace glimra

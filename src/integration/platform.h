@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QFile;
 class QGuiApplication;
 
@@ -70,5 +72,28 @@ QString thumbnail_cache_root();
 // which may as well be file names. On Windows they come from the wide command
 // line, so no character is lost to the ANSI code page.
 QStringList process_arguments(int argc, char** argv);
+
+// File services of the desktop shell.
+
+// Moves a file to the Recycle Bin (the freedesktop trash elsewhere). False when
+// the file is still where it was.
+bool move_to_trash(const QString& path);
+
+// Opens the file's folder in the file manager with the file selected, without
+// waiting for it: Explorer on Windows, org.freedesktop.FileManager1 elsewhere,
+// or just the folder when no file manager answers on the session bus.
+void reveal_file(const QString& path);
+
+// What the system said when it refused: its error number and message.
+struct SystemError {
+    int code = 0;
+    QString message;
+};
+
+// Renames without ever replacing an existing file; nothing on success.
+std::optional<SystemError> rename_file(const QString& from, const QString& to);
+
+// The user's Pictures folder, empty when the system has none.
+QString pictures_folder();
 
 } // namespace glimra
