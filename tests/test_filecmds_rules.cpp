@@ -53,6 +53,7 @@ private Q_SLOTS:
     void capture_file_name();
     void write_capture_never_overwrites();
     void write_capture_writes_nothing_on_failure();
+    void trash_on_a_fresh_account_data();
     void trash_on_a_fresh_account();
     void trash_reports_what_stayed();
     void rename_file_refuses_without_replacing();
@@ -207,15 +208,25 @@ void TestFilecmdsRules::write_capture_writes_nothing_on_failure() {
 #endif
 }
 
+void TestFilecmdsRules::trash_on_a_fresh_account_data() {
+    QTest::addColumn<bool>("trash_is_a_file");
+    QTest::newRow("no data folder yet") << false;
+    QTest::newRow("Trash is not a folder") << true;
+}
+
 void TestFilecmdsRules::trash_on_a_fresh_account() {
 #ifdef Q_OS_WIN
     QSKIP("the freedesktop trash only");
 #else
+    QFETCH(bool, trash_is_a_file);
     QTemporaryDir root;
     const QString data = root.filePath(QStringLiteral("home/.local/share"));
     const QString work = root.filePath(QStringLiteral("work"));
     QVERIFY(QDir().mkpath(work));
-    QVERIFY(!QFileInfo::exists(data));
+    if (trash_is_a_file) {
+        QVERIFY(QDir().mkpath(data));
+        test::write_bytes(data, QStringLiteral("Trash"), "not a folder");
+    }
     const QString file = test::write_image(root.path(), QStringLiteral("사진 1.png"));
 
     const QByteArray old_data_home = qgetenv("XDG_DATA_HOME");
@@ -229,12 +240,18 @@ void TestFilecmdsRules::trash_on_a_fresh_account() {
     else
         qputenv("XDG_DATA_HOME", old_data_home);
 
-    QVERIFY(moved);
-    QVERIFY(!QFileInfo::exists(file));
-    QCOMPARE(entries(data + QStringLiteral("/Trash/files")), QStringList{"사진 1.png"});
-    QCOMPARE(entries(data + QStringLiteral("/Trash/info")), QStringList{"사진 1.png.trashinfo"});
+    // Qt's own fallback puts the file into the working folder; it must never go there.
     QVERIFY(entries(work).isEmpty());
-    QCOMPARE(entries(root.path()), (QStringList{"home", "work"}));
+    const QStringList left =
+        trash_is_a_file ? QStringList{"home", "work", "사진 1.png"} : QStringList{"home", "work"};
+    QCOMPARE(entries(root.path()), left);
+    QCOMPARE(moved, !trash_is_a_file);
+    QCOMPARE(QFileInfo::exists(file), trash_is_a_file);
+    if (!trash_is_a_file) {
+        QCOMPARE(entries(data + QStringLiteral("/Trash/files")), QStringList{"사진 1.png"});
+        QCOMPARE(entries(data + QStringLiteral("/Trash/info")),
+                 QStringList{"사진 1.png.trashinfo"});
+    }
 #endif
 }
 

@@ -345,13 +345,38 @@ QStringList process_arguments(int argc, char** argv) {
 
 // File services: trash, reveal, rename and the Pictures folder.
 
+#ifndef Q_OS_WIN
+namespace {
+
+// Qt 6.4 reports success but moves the file into files/ under the working
+// folder when it cannot set up the home trash: on a fresh account without the
+// user's data folder, or when Trash there is not a folder. So the home trash,
+// which Qt also falls back to for other volumes, is set up here first.
+bool home_trash_ready() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data))
+        return false;
+    const QDir top(data);
+    const QString trash = QStringLiteral("Trash");
+    if (!top.exists(trash))
+        top.mkdir(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDir dir(top.filePath(trash));
+    for (const QString& sub : {QStringLiteral("files"), QStringLiteral("info")}) {
+        if (!dir.exists(sub))
+            dir.mkdir(sub);
+        if (!QFileInfo(dir.filePath(sub)).isDir())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+#endif
+
 bool move_to_trash(const QString& path) {
 #ifndef Q_OS_WIN
-    // Qt 6.4 reports success but leaves the file in the working folder when the
-    // user's data folder does not exist yet, as on a fresh account.
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!data.isEmpty())
-        QDir().mkpath(data);
+    if (!home_trash_ready())
+        return false;
 #endif
     // Only a file that has really gone counts as moved.
     return QFile::moveToTrash(path) && !QFileInfo(path).exists() && !QFileInfo(path).isSymLink();

@@ -1,0 +1,703 @@
+// The file commands and the capture through the main window, offscreen.
+#include "test_support.h"
+
+#include "app/main_window.h"
+#include "browser/browser.h"
+#include "viewer/image_view.h"
+#include "viewer/paths.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGraphicsRectItem>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMovie>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include <cerrno>
+
+using namespace glimra;
+
+namespace {
+
+// Answers every modal box and input dialog that comes up while it lives and
+// records what each one showed. Message boxes take the next of `buttons` (the
+// last one repeats); input dialogs take `input`, or are cancelled when it is null.
+class Answerer : public QObject {
+public:
+    explicit Answerer(QList<QMessageBox::StandardButton> buttons = {QMessageBox::Ok},
+                      const QString& input = {})
+        : _buttons(std::move(buttons))
+        , _input(input) {
+        _timer.setInterval(0);
+        connect(&_timer, &QTimer::timeout, this, &Answerer::poll);
+        _timer.start();
+    }
+
+    struct Box {
+        QString title, text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+    };
+    QList<Box> boxes;
+    struct Input {
+        QString title, label, prefilled;
+    };
+    QList<Input> inputs;
+
+private:
+    void poll() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            boxes << Box{box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+            const auto button = _buttons.size() > 1 ? _buttons.takeFirst() : _buttons.value(0);
+            if (QAbstractButton* b = box->button(button))
+                b->click();
+            else
+                box->reject();
+        } else if (auto* dlg = qobject_cast<QInputDialog*>(w); dlg && dlg->isVisible()) {
+            inputs << Input{dlg->windowTitle(), dlg->labelText(), dlg->textValue()};
+            if (_input.isNull()) {
+                dlg->reject();
+            } else {
+                dlg->setTextValue(_input);
+                dlg->accept();
+            }
+        }
+    }
+
+    QList<QMessageBox::StandardButton> _buttons;
+    QString _input;
+    QTimer _timer;
+};
+
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList names_of(const QStringList& paths) {
+    QStringList names;
+    for (const QString& p : paths)
+        names << file_name_of(p);
+    return names;
+}
+
+QStringList card_names(const Browser& b) {
+    QStringList names;
+    for (int row = 0; row < b.grid->count(); ++row)
+        names << b.grid->item(row)->text();
+    return names;
+}
+
+void select_cards(Browser& b, const QStringList& names) {
+    b.grid->clearSelection();
+    for (int row = 0; row < b.grid->count(); ++row)
+        if (names.contains(b.grid->item(row)->text()))
+            b.grid->item(row)->setSelected(true);
+}
+
+QString trash_files() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Trash/files");
+}
+
+int trashed_count() {
+    return int(QDir(trash_files()).entryList(QDir::Files | QDir::NoDotAndDotDot).size());
+}
+
+// Points the trash at a place where it cannot be made, for as long as it lives.
+class BrokenTrash {
+public:
+    BrokenTrash() {
+        _old = qgetenv("XDG_DATA_HOME");
+        test::write_bytes(_dir.path(), QStringLiteral("Trash"), "not a folder");
+        qputenv("XDG_DATA_HOME", _dir.path().toLocal8Bit());
+    }
+    ~BrokenTrash() {
+        if (_old.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", _old);
+    }
+
+private:
+    QTemporaryDir _dir;
+    QByteArray _old;
+};
+
+const QString QUESTION = QStringLiteral("변경 내용을 저장할까요?");
+
+} // namespace
+
+class TestFilecmds : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void nothing_to_act_on_asks_nothing();
+    void list_mode_targets_only_image_cards();
+    void delete_answered_no_changes_nothing_data();
+    void delete_answered_no_changes_nothing();
+    void delete_in_view_mode_data();
+    void delete_in_view_mode();
+    void delete_in_another_folder_keeps_the_viewer();
+    void failed_trash_keeps_unsaved_edits();
+    void rename_data();
+    void rename();
+    void rename_refused_by_the_system();
+    void rename_in_list_mode_takes_the_first_card();
+    void rename_animated_current();
+    void rename_with_unsaved_edits_data();
+    void rename_with_unsaved_edits();
+    void info_after_crop();
+    void info_needs_an_image_and_a_file();
+    void files_vanish_behind_our_back_data();
+    void files_vanish_behind_our_back();
+    void copy_puts_the_edited_image_on_the_clipboard();
+    void reveal_in_list_mode_shows_the_viewer_image();
+    void capture_opens_in_edit_mode();
+    void empty_grab_writes_nothing();
+    void capture_command_brings_the_window_back();
+
+private:
+    QString image(const QString& name, QColor color = Qt::red, QSize size = QSize(40, 30));
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<MainWindow> w;
+};
+
+QString TestFilecmds::image(const QString& name, QColor color, QSize size) {
+    return test::write_image(dir->path(), name, size, color);
+}
+
+void TestFilecmds::init() {
+    dir = std::make_unique<QTemporaryDir>();
+    w = std::make_unique<MainWindow>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+}
+
+void TestFilecmds::cleanup() {
+    w.reset();
+    dir.reset();
+}
+
+void TestFilecmds::nothing_to_act_on_asks_nothing() {
+    Answerer answerer({QMessageBox::Yes}, QStringLiteral("new"));
+    w->delete_current();
+    w->rename_current();
+    w->show_info();
+
+    // List mode with only the parent and a folder card selected.
+    QDir(dir->path()).mkdir(QStringLiteral("sub"));
+    image(QStringLiteral("a.png"));
+    w->open_path(dir->path() + QStringLiteral("/sub"));
+    QCOMPARE(w->stack->currentIndex(), 1);
+    w->browser->navigate(dir->path());
+    select_cards(*w->browser, {QStringLiteral(".."), QStringLiteral("sub")});
+    QCOMPARE(w->browser->grid->selectedItems().size(), 2);
+    QVERIFY(w->a_del->isEnabled());
+    w->a_del->trigger();
+    w->a_rename->trigger();
+
+    QCOMPARE(answerer.boxes.size(), 0);
+    QCOMPARE(answerer.inputs.size(), 0);
+    QVERIFY(QFileInfo::exists(dir->path() + QStringLiteral("/a.png")));
+    QVERIFY(QFileInfo::exists(dir->path() + QStringLiteral("/sub")));
+}
+
+void TestFilecmds::list_mode_targets_only_image_cards() {
+    QDir(dir->path()).mkdir(QStringLiteral("sub"));
+    const QString x = image(QStringLiteral("x10.png")), y = image(QStringLiteral("x9.png"));
+    const QString z = image(QStringLiteral("z.png"));
+    w->open_path(y);
+    QCOMPARE(w->_target_paths(), QStringList{y});
+
+    w->toggle_list(true);
+    w->browser->grid->selectAll();
+    QVERIFY(card_names(*w->browser).contains(QStringLiteral("sub")));
+    QCOMPARE(w->_target_paths(), (QStringList{y, x, z}));
+    select_cards(*w->browser, {QStringLiteral("z.png"), QStringLiteral("sub")});
+    QCOMPARE(w->_target_paths(), QStringList{z});
+}
+
+void TestFilecmds::delete_answered_no_changes_nothing_data() {
+    QTest::addColumn<bool>("list_mode");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("one in view mode") << false << "'사진.jpg' 파일을 휴지통으로 보낼까요?";
+    QTest::newRow("three cards") << true << "3개 파일을 휴지통으로 보낼까요?";
+}
+
+void TestFilecmds::delete_answered_no_changes_nothing() {
+    QFETCH(bool, list_mode);
+    QFETCH(QString, question);
+    const QString a = image(QStringLiteral("a.png")), b = image(QStringLiteral("b.png"));
+    const QString photo =
+        test::write_image(dir->path(), QStringLiteral("사진.jpg"), QSize(40, 30), Qt::blue, "JPG");
+    w->open_path(photo);
+    w->grayscale();
+    if (list_mode) {
+        w->toggle_list(true);
+        w->browser->grid->selectAll();
+    }
+    const QStringList before = w->files;
+
+    Answerer answerer({QMessageBox::No});
+    w->a_del->trigger();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("삭제"));
+    QCOMPARE(answerer.boxes[0].text, question);
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Question);
+    QCOMPARE(answerer.boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+
+    for (const QString& p : {a, b, photo})
+        QVERIFY(QFileInfo::exists(p));
+    QCOMPARE(w->files, before);
+    QCOMPARE(w->current_path(), photo);
+    QVERIFY(w->modified);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - 사진.jpg *"));
+}
+
+void TestFilecmds::delete_in_view_mode_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("index_after");
+    QTest::addColumn<QString>("title_after");
+    const QStringList three{"a.png", "b.png", "c.png"};
+    QTest::newRow("middle shows the next") << three << 1 << 1 << "Tavrik Glimra - c.png";
+    QTest::newRow("first shows the next") << three << 0 << 0 << "Tavrik Glimra - b.png";
+    QTest::newRow("last shows the new last") << three << 2 << 1 << "Tavrik Glimra - b.png";
+    QTest::newRow("only leaves the empty canvas")
+        << QStringList{"a.png"} << 0 << -1 << "Tavrik Glimra";
+}
+
+void TestFilecmds::delete_in_view_mode() {
+    QFETCH(QStringList, names);
+    QFETCH(int, current);
+    QFETCH(int, index_after);
+    QFETCH(QString, title_after);
+    QStringList paths;
+    for (const QString& n : names)
+        paths << image(n);
+    w->open_path(paths[current]);
+    w->grayscale(); // edits of the deleted image are given up without a question
+    const int trashed = trashed_count();
+
+    Answerer answerer({QMessageBox::Yes});
+    w->a_del->trigger();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QVERIFY(!QFileInfo::exists(paths[current]));
+    QCOMPARE(trashed_count(), trashed + 1);
+    paths.removeAt(current);
+    QCOMPARE(w->files, paths);
+    QCOMPARE(w->index, index_after);
+    QCOMPARE(w->windowTitle(), title_after);
+    QVERIFY(!w->modified);
+    QCOMPARE(w->image.isNull(), index_after < 0);
+    QCOMPARE(w->lbl_index->text(), index_after < 0 ? QStringLiteral("0 / 0")
+                                                   : QStringLiteral("%1 / 2").arg(index_after + 1));
+}
+
+void TestFilecmds::delete_in_another_folder_keeps_the_viewer() {
+    const QString shown = image(QStringLiteral("shown.png"));
+    const QString other = dir->path() + QStringLiteral("/other");
+    QDir().mkpath(other);
+    const QString gone = test::write_image(other, QStringLiteral("gone.png"));
+    const QString stays = test::write_image(other, QStringLiteral("stays.png"));
+    w->open_path(shown);
+    w->grayscale();
+    w->toggle_list(true);
+    w->browser->navigate(other);
+    select_cards(*w->browser, {QStringLiteral("gone.png")});
+
+    Answerer answerer({QMessageBox::Yes});
+    w->a_del->trigger();
+    QCOMPARE(answerer.boxes.value(0).text,
+             QStringLiteral("'gone.png' 파일을 휴지통으로 보낼까요?"));
+    QVERIFY(!QFileInfo::exists(gone));
+    QVERIFY(QFileInfo::exists(stays));
+    QCOMPARE(card_names(*w->browser), (QStringList{"..", "stays.png"}));
+    QCOMPARE(w->current_path(), shown);
+    QVERIFY(w->modified);
+}
+
+void TestFilecmds::failed_trash_keeps_unsaved_edits() {
+    const QString a = image(QStringLiteral("a.png")), b = image(QStringLiteral("b.png"));
+    w->open_path(b);
+    w->grayscale();
+    const QImage edited = w->image;
+    w->toggle_list(true);
+    w->browser->grid->selectAll();
+
+    {
+        BrokenTrash broken;
+        Answerer answerer({QMessageBox::Yes, QMessageBox::Ok});
+        w->a_del->trigger();
+        QCOMPARE(answerer.boxes.size(), 2);
+        QCOMPARE(answerer.boxes[1].title, QStringLiteral("삭제"));
+        QCOMPARE(answerer.boxes[1].text, QStringLiteral("삭제하지 못한 파일:\na.png\nb.png"));
+        QCOMPARE(answerer.boxes[1].icon, QMessageBox::Warning);
+    }
+    QVERIFY(QFileInfo::exists(a));
+    QVERIFY(QFileInfo::exists(b));
+    QCOMPARE(w->files, (QStringList{a, b}));
+    QCOMPARE(w->current_path(), b);
+    QCOMPARE(w->image, edited);
+    QVERIFY(w->modified);
+
+    // Leaving the image still asks about its edits.
+    Answerer later({QMessageBox::Cancel});
+    w->toggle_list(false);
+    w->step(-1);
+    QCOMPARE(later.boxes.value(0).text, QUESTION);
+    QCOMPARE(w->current_path(), b);
+}
+
+void TestFilecmds::rename_data() {
+    QTest::addColumn<QString>("answer"); // null: the dialog is cancelled
+    QTest::addColumn<QString>("new_name");
+    QTest::addColumn<QString>("warning");
+    const QString collision = QStringLiteral("같은 이름의 파일이 이미 있습니다.");
+    QTest::newRow("stem gets the old extension") << "photo2"
+                                                 << "photo2.jpg"
+                                                 << "";
+    QTest::newRow("own extension, content kept") << "photo2.png"
+                                                 << "photo2.png"
+                                                 << "";
+    QTest::newRow("trimmed") << "  여름 "
+                             << "여름.jpg"
+                             << "";
+    QTest::newRow("unchanged") << "photo"
+                               << ""
+                               << "";
+    QTest::newRow("blanks only") << "   "
+                                 << ""
+                                 << "";
+    QTest::newRow("cancelled") << QString() << ""
+                               << "";
+    QTest::newRow("its own name exists") << "photo.jpg"
+                                         << "" << collision;
+    QTest::newRow("another file") << "other"
+                                  << "" << collision;
+    QTest::newRow("a folder") << "sub.jpg"
+                              << "" << collision;
+}
+
+void TestFilecmds::rename() {
+    QFETCH(QString, answer);
+    QFETCH(QString, new_name);
+    QFETCH(QString, warning);
+    const QString first = image(QStringLiteral("a.jpg"));
+    const QString photo = image(QStringLiteral("photo.jpg"), Qt::blue);
+    const QString last = image(QStringLiteral("z.jpg"));
+    image(QStringLiteral("other.jpg"));
+    QDir(dir->path()).mkdir(QStringLiteral("sub.jpg"));
+    const QByteArray content = bytes_of(photo);
+    w->open_path(photo);
+    const QStringList before = w->files;
+    const QImage loaded = w->image;
+
+    Answerer answerer({QMessageBox::Ok}, answer);
+    w->a_rename->trigger();
+    QCOMPARE(answerer.inputs.size(), 1);
+    QCOMPARE(answerer.inputs[0].title, QStringLiteral("이름 변경"));
+    QCOMPARE(answerer.inputs[0].label, QStringLiteral("새 파일 이름:"));
+    QCOMPARE(answerer.inputs[0].prefilled, QStringLiteral("photo"));
+    QCOMPARE(answerer.boxes.size(), warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty()) {
+        QCOMPARE(answerer.boxes[0].title, QStringLiteral("이름 변경"));
+        QCOMPARE(answerer.boxes[0].text, warning);
+        QCOMPARE(answerer.boxes[0].icon, QMessageBox::Warning);
+    }
+
+    if (new_name.isEmpty()) {
+        QCOMPARE(bytes_of(photo), content);
+        QCOMPARE(w->files, before);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - photo.jpg"));
+        return;
+    }
+    const QString renamed = QDir::toNativeSeparators(dir->path() + QLatin1Char('/') + new_name);
+    QVERIFY(!QFileInfo::exists(photo));
+    QCOMPARE(bytes_of(renamed), content);
+    // Same position, not sorted again.
+    QStringList expected = before;
+    expected[w->index] = renamed;
+    QCOMPARE(w->files, expected);
+    QCOMPARE(expected.first(), first);
+    QCOMPARE(expected.last(), last);
+    QCOMPARE(w->index, int(before.indexOf(photo)));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - %1").arg(new_name));
+    QCOMPARE(w->image, loaded);
+}
+
+void TestFilecmds::rename_refused_by_the_system() {
+    const QString photo = image(QStringLiteral("photo.png"));
+    w->open_path(photo);
+    const QString answer(300, QLatin1Char('x'));
+    const QString target =
+        QDir::toNativeSeparators(dir->path() + QLatin1Char('/') + answer + QStringLiteral(".png"));
+
+    Answerer answerer({QMessageBox::Ok}, answer);
+    w->rename_current();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("이름 변경"));
+    const QString text = answerer.boxes[0].text;
+    QVERIFY2(text.contains(photo) && text.contains(target), qPrintable(text));
+#ifdef Q_OS_UNIX
+    QVERIFY2(text.contains(qt_error_string(ENAMETOOLONG)), qPrintable(text));
+    QVERIFY2(text.contains(QString::number(ENAMETOOLONG)), qPrintable(text));
+#endif
+    QVERIFY(QFileInfo::exists(photo));
+    QCOMPARE(w->files, QStringList{photo});
+}
+
+void TestFilecmds::rename_in_list_mode_takes_the_first_card() {
+    const QString a = image(QStringLiteral("a.png")), b = image(QStringLiteral("b.png"));
+    const QString c = image(QStringLiteral("c.png"));
+    w->open_path(a);
+    w->toggle_list(true);
+    select_cards(*w->browser, {QStringLiteral("c.png"), QStringLiteral("b.png")});
+
+    Answerer answerer({QMessageBox::Ok}, QStringLiteral("d"));
+    QTest::keyClick(w->browser->grid, Qt::Key_F2);
+    QCOMPARE(answerer.inputs.value(0).prefilled, QStringLiteral("b"));
+    const QString d = QDir::toNativeSeparators(dir->path() + QStringLiteral("/d.png"));
+    QVERIFY(QFileInfo::exists(d));
+    QVERIFY(QFileInfo::exists(c));
+    QCOMPARE(card_names(*w->browser), (QStringList{"..", "a.png", "c.png", "d.png"}));
+    QCOMPARE(w->browser->current_path(), d);
+    QCOMPARE(w->files, (QStringList{a, d, c}));
+    QCOMPARE(w->current_path(), a);
+}
+
+void TestFilecmds::rename_animated_current() {
+    const QString gif = QDir::toNativeSeparators(dir->path() + QStringLiteral("/anim.gif"));
+    QVERIFY(QFile::copy(QStringLiteral(GLIMRA_TEST_DATA "/two_frames.gif"), gif));
+    w->open_path(gif);
+    QVERIFY(w->movie);
+    QPointer<QMovie> old_movie = w->movie;
+
+    Answerer answerer({QMessageBox::Ok}, QStringLiteral("moving"));
+    w->rename_current();
+    const QString moved = QDir::toNativeSeparators(dir->path() + QStringLiteral("/moving.gif"));
+    QVERIFY(QFileInfo::exists(moved));
+    QVERIFY(w->movie);
+    QVERIFY(w->movie != old_movie);
+    QCOMPARE(w->movie->fileName(), moved);
+    QCOMPARE(w->movie->state(), QMovie::Running);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - moving.gif"));
+}
+
+void TestFilecmds::rename_with_unsaved_edits_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("renamed");
+    QTest::addColumn<bool>("grey_on_disk");
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("discard") << int(QMessageBox::Discard) << true << false;
+    QTest::newRow("save") << int(QMessageBox::Save) << true << true;
+}
+
+void TestFilecmds::rename_with_unsaved_edits() {
+    QFETCH(int, button);
+    QFETCH(bool, renamed);
+    QFETCH(bool, grey_on_disk);
+    const QString path = image(QStringLiteral("edit.png"), Qt::red);
+    w->open_path(path);
+    w->grayscale();
+    const QImage edited = w->image;
+
+    Answerer answerer({QMessageBox::StandardButton(button)}, QStringLiteral("done"));
+    w->rename_current();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].text, QUESTION);
+
+    const QString target = QDir::toNativeSeparators(dir->path() + QStringLiteral("/done.png"));
+    QCOMPARE(QFileInfo::exists(target), renamed);
+    QCOMPARE(QFileInfo::exists(path), !renamed);
+    const QImage on_disk(renamed ? target : path);
+    const QRgb expected = grey_on_disk ? edited.pixel(0, 0) : QColor(Qt::red).rgb();
+    QCOMPARE(on_disk.pixel(0, 0), expected);
+    QCOMPARE(w->modified, !renamed);
+    QCOMPARE(w->image.pixel(0, 0), renamed ? expected : edited.pixel(0, 0));
+    QCOMPARE(w->windowTitle(), renamed ? QStringLiteral("Tavrik Glimra - done.png")
+                                       : QStringLiteral("Tavrik Glimra - edit.png *"));
+}
+
+void TestFilecmds::info_after_crop() {
+    const QString path = image(QStringLiteral("정보.png"), Qt::green, QSize(80, 60));
+    {
+        // Padding after the image data gives the file a known size on disk.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(QByteArray(12345 - f.size(), '\0'));
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime(QDate(2025, 3, 7), QTime(9, 5, 3, 750)),
+                              QFileDevice::FileModificationTime));
+    }
+    w->open_path(path);
+    w->toggle_edit(true);
+    w->view->sel_item->setRect(QRectF(10, 10, 30, 20));
+    w->view->sel_item->show();
+    w->crop_selection();
+    QCOMPARE(w->image.size(), QSize(30, 20));
+
+    Answerer answerer;
+    w->show_info();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("파일 정보"));
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(answerer.boxes[0].text, QStringLiteral("이름: 정보.png\n폴더: %1\n"
+                                                    "크기: 30 x 20 px, 24bit\n"
+                                                    "용량: 12,345 bytes\n"
+                                                    "수정한 날짜: 2025-03-07 09:05:03")
+                                         .arg(QDir::toNativeSeparators(dir->path())));
+}
+
+void TestFilecmds::info_needs_an_image_and_a_file() {
+    const QString broken = test::write_bytes(dir->path(), QStringLiteral("broken.png"), "nope");
+    const QString gone = image(QStringLiteral("gone.png"));
+    Answerer answerer;
+    w->open_path(broken);
+    QCOMPARE(w->current_path(), broken);
+    answerer.boxes.clear();
+    w->show_info();
+    w->open_path(gone);
+    QVERIFY(QFile::remove(gone));
+    w->show_info();
+    QCOMPARE(answerer.boxes.size(), 0);
+}
+
+void TestFilecmds::files_vanish_behind_our_back_data() {
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("still_modified");
+    QTest::newRow("others") << QStringList{"a.png", "d.png"} << QStringList{"b.png", "c.png"}
+                            << "c.png" << true;
+    QTest::newRow("current shows the next")
+        << QStringList{"c.png"} << QStringList{"a.png", "b.png", "d.png"} << "d.png" << false;
+    QTest::newRow("current and the rest after it")
+        << QStringList{"c.png", "d.png"} << QStringList{"a.png", "b.png"} << "b.png" << false;
+    QTest::newRow("all") << QStringList{"a.png", "b.png", "c.png", "d.png"} << QStringList{} << ""
+                         << false;
+}
+
+void TestFilecmds::files_vanish_behind_our_back() {
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, left);
+    QFETCH(QString, shown);
+    QFETCH(bool, still_modified);
+    for (const char* n : {"a.png", "b.png", "c.png", "d.png"})
+        image(QLatin1String(n));
+    w->open_path(dir->path() + QStringLiteral("/c.png"));
+    w->grayscale();
+    const QString old_current = w->current_path();
+    const QImage edited = w->image;
+    for (const QString& n : removed)
+        QVERIFY(QFile::remove(dir->path() + QLatin1Char('/') + n));
+
+    w->_after_files_changed(old_current);
+    QCOMPARE(names_of(w->files), left);
+    QCOMPARE(file_name_of(w->current_path()), shown);
+    QCOMPARE(w->index, int(left.indexOf(shown)));
+    QCOMPARE(w->modified, still_modified);
+    if (still_modified)
+        QCOMPARE(w->image, edited); // nothing was reloaded
+    QCOMPARE(w->image.isNull(), shown.isEmpty());
+    QCOMPARE(w->windowTitle(),
+             shown.isEmpty()
+                 ? QStringLiteral("Tavrik Glimra")
+                 : QStringLiteral("Tavrik Glimra - %1%2").arg(shown, still_modified ? " *" : ""));
+}
+
+void TestFilecmds::copy_puts_the_edited_image_on_the_clipboard() {
+    QClipboard* clip = QGuiApplication::clipboard();
+    clip->clear();
+    w->copy_image();
+    QVERIFY(clip->image().isNull());
+    QCOMPARE(w->statusBar()->currentMessage(), QString());
+
+    w->open_path(image(QStringLiteral("a.png"), Qt::red));
+    w->grayscale();
+    w->a_copy->trigger();
+    QCOMPARE(clip->image().convertToFormat(QImage::Format_RGB32),
+             w->image.convertToFormat(QImage::Format_RGB32));
+    QVERIFY(clip->image().pixel(0, 0) != QColor(Qt::red).rgb());
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("클립보드에 복사했습니다"));
+}
+
+void TestFilecmds::reveal_in_list_mode_shows_the_viewer_image() {
+    test::FileManagerStandIn manager;
+    if (!manager.registered())
+        QSKIP("needs a session bus of our own (scripts/run-tests.sh starts one)");
+    const QString a = image(QStringLiteral("a.png"));
+    image(QStringLiteral("b.png"));
+    w->open_path(a);
+    w->toggle_list(true);
+    select_cards(*w->browser, {QStringLiteral("b.png")});
+    w->reveal_in_explorer();
+    QTRY_COMPARE(manager.shown, QStringList{QUrl::fromLocalFile(a).toString()});
+}
+
+void TestFilecmds::capture_opens_in_edit_mode() {
+    const QString shown = image(QStringLiteral("a.png"));
+    w->open_path(shown);
+    w->toggle_list(true);
+    QPixmap shot(64, 48);
+    shot.fill(Qt::magenta);
+
+    const QString folder = QDir::toNativeSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
+        QStringLiteral("/캡처"));
+    QDir(folder).removeRecursively();
+    w->_store_capture(shot);
+    w->_store_capture(shot); // the same second must not overwrite the first
+    const QStringList written = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(written.size(), 2);
+    const QRegularExpression name(QStringLiteral("^\\d{8}_\\d{6}(_2)?\\.png$"));
+    for (const QString& n : written)
+        QVERIFY2(name.match(n).hasMatch(), qPrintable(n));
+
+    QCOMPARE(w->folder, folder);
+    QCOMPARE(w->files.size(), 2);
+    const QString last = w->current_path();
+    QCOMPARE(QImage(last).size(), QSize(64, 48));
+    QCOMPARE(w->stack->currentIndex(), 0);
+    QVERIFY(w->a_edit->isChecked());
+    QVERIFY(w->view->edit_mode);
+    QVERIFY(w->edit_tb->isVisible());
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("캡처 저장: %1").arg(last));
+}
+
+void TestFilecmds::empty_grab_writes_nothing() {
+    const QString shown = image(QStringLiteral("a.png"));
+    w->open_path(shown);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
+                           QStringLiteral("/캡처");
+    QDir(folder).removeRecursively();
+
+    w->_store_capture(QPixmap());
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(w->current_path(), shown);
+    QVERIFY(!w->a_edit->isChecked());
+    QCOMPARE(w->statusBar()->currentMessage(), QString());
+}
+
+void TestFilecmds::capture_command_brings_the_window_back() {
+    w->toggle_list(true);
+    w->a_capture->trigger();
+    QVERIFY(!w->isVisible());
+    QTRY_VERIFY(w->isVisible());
+}
+
+GLIMRA_TEST_MAIN(TestFilecmds)
+#include "test_filecmds.moc"
