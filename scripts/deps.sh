@@ -10,7 +10,7 @@ packages=(
   qt6-xdgdesktopportal-platformtheme qt6-gtk-platformtheme
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xauth xdotool x11-utils dbus dbus-x11 openbox trayer imagemagick libbenchmark-dev clang-format libheif-examples
+  packages+=(xvfb xauth xdotool x11-utils xclip dbus dbus-x11 openbox trayer imagemagick libbenchmark-dev clang-format libheif-examples
     desktop-file-utils appstream dpkg-dev file at-spi2-core python3-pyatspi gdk-pixbuf-tests)
 fi
 

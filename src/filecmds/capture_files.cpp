@@ -1,9 +1,12 @@
 #include "filecmds/capture_files.h"
 
+#include "integration/platform.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QTemporaryFile>
 
 namespace glimra {
 
@@ -22,24 +25,28 @@ QString capture_file_name(const QDateTime& when, int n) {
 QString write_capture(const QPixmap& shot, const QString& folder, const QDateTime& when) {
     if (shot.isNull())
         return {};
+    // Written in full under a name of its own first, so the capture never
+    // shows up half-written.
+    QTemporaryFile part(QDir(folder).filePath(QStringLiteral(".capture-XXXXXX.png")));
+    if (!part.open() || !shot.save(&part, "PNG") || !part.flush())
+        return {};
+    part.close();
+    if (part.error() != QFileDevice::NoError)
+        return {};
+    part.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     for (int n = 1; n <= MAX_SAME_SECOND; ++n) {
         const QString path =
             QDir::toNativeSeparators(QDir(folder).filePath(capture_file_name(when, n)));
-        QFile file(path);
-        // NewOnly claims the name atomically, so a file that appears meanwhile
-        // is never replaced.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            const QFileInfo taken(path);
-            if (taken.exists() || taken.isSymLink())
-                continue;
-            return {};
-        }
-        const bool written = shot.save(&file, "PNG") && file.flush();
-        file.close();
-        if (written && file.error() == QFileDevice::NoError)
+        const QFileInfo taken(path);
+        if (taken.exists() || taken.isSymLink())
+            continue;
+        // The rename refuses a name that was taken meanwhile.
+        if (!rename_file(part.fileName(), path)) {
+            part.setAutoRemove(false);
             return path;
-        file.remove();
-        return {};
+        }
+        if (!QFileInfo(path).exists())
+            return {};
     }
     return {};
 }

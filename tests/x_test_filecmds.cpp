@@ -1,0 +1,292 @@
+// The file commands and the capture of the real program under Xvfb and a window
+// manager, watched from outside: xdotool for keys and windows, xclip for the X
+// clipboard, the accessibility bus for what a screen reader reads, and a
+// stand-in file manager on the private session bus.
+#include "test_support.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QRegularExpression>
+#include <QUrl>
+
+using namespace glimra;
+
+namespace {
+
+constexpr int START_TIMEOUT_MS = 30000;
+constexpr int ACT_TIMEOUT_MS = 15000;
+
+const QString ATSPI = QStringLiteral(GLIMRA_TEST_DATA "/../tools/atspi.py");
+
+QImage gradient(QSize size) {
+    QImage im(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            im.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), 128));
+    return im;
+}
+
+QStringList files_in(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class XTestFilecmds : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void capture_writes_the_screen_into_pictures();
+    void delete_moves_into_the_trash();
+    void copy_reaches_the_x_clipboard();
+    void reveal_reaches_the_file_manager();
+
+private:
+    QByteArray run(const QString& program, const QStringList& args);
+    QString find_window();
+    QStringList visible_windows();
+    QRect geometry();
+    void key(const QStringList& names);
+    QString screen_reader_view();
+
+    QString display;
+    QSize screen;
+    std::unique_ptr<QTemporaryDir> tmp;
+    QString home, pics, cwd;
+    QProcess app;
+    QString win;
+};
+
+QByteArray XTestFilecmds::run(const QString& program, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(20000))
+        return {};
+    return p.readAllStandardOutput();
+}
+
+QString XTestFilecmds::find_window() {
+    const QStringList ids = visible_windows();
+    return ids.isEmpty() ? QString() : ids.last();
+}
+
+QStringList XTestFilecmds::visible_windows() {
+    return QString::fromLocal8Bit(run(QStringLiteral("xdotool"),
+                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--pid"), QString::number(app.processId())}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The client area in root coordinates; xdotool's geometry is off by the frame.
+QRect XTestFilecmds::geometry() {
+    int left = 0, top = 0, width = 0, height = 0;
+    const QString out =
+        QString::fromLocal8Bit(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), win}));
+    for (const QString& raw : out.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        const int v = line.section(QLatin1Char(':'), 1).trimmed().toInt();
+        if (line.startsWith(QLatin1String("Absolute upper-left X:")))
+            left = v;
+        else if (line.startsWith(QLatin1String("Absolute upper-left Y:")))
+            top = v;
+        else if (line.startsWith(QLatin1String("Width:")))
+            width = v;
+        else if (line.startsWith(QLatin1String("Height:")))
+            height = v;
+    }
+    return QRect(left, top, width, height);
+}
+
+void XTestFilecmds::key(const QStringList& names) {
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
+    run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + names);
+}
+
+// Role, name and states of every named object, one per line.
+QString XTestFilecmds::screen_reader_view() {
+    return QString::fromUtf8(
+        run(QStringLiteral("/usr/bin/python3"),
+            {ATSPI, QStringLiteral("dump"), QString::number(app.processId())}));
+}
+
+void XTestFilecmds::initTestCase() {
+    display = qEnvironmentVariable("GLIMRA_X_DISPLAY");
+    if (display.isEmpty())
+        QSKIP("GLIMRA_X_DISPLAY is not set: no X server to run against");
+    const QStringList wh = QString::fromLocal8Bit(run(QStringLiteral("xdotool"),
+                                                      {QStringLiteral("getdisplaygeometry")}))
+                               .trimmed()
+                               .split(QLatin1Char(' '));
+    QCOMPARE(wh.size(), 2);
+    screen = QSize(wh[0].toInt(), wh[1].toInt());
+    // Start the accessibility bus before the program, which looks for it once.
+    QProcess::execute(QStringLiteral("dbus-send"),
+                      {QStringLiteral("--session"), QStringLiteral("--dest=org.a11y.Bus"),
+                       QStringLiteral("--print-reply"), QStringLiteral("/org/a11y/bus"),
+                       QStringLiteral("org.a11y.Bus.GetAddress")});
+}
+
+void XTestFilecmds::init() {
+    tmp = std::make_unique<QTemporaryDir>();
+    home = tmp->filePath(QStringLiteral("home"));
+    pics = tmp->filePath(QStringLiteral("pics"));
+    cwd = tmp->filePath(QStringLiteral("cwd"));
+    // A fresh account: no ~/.local/share yet, Pictures named in user-dirs.dirs.
+    for (const QString& d :
+         {home + QStringLiteral("/config/Tavrik"), home + QStringLiteral("/그림"), pics, cwd})
+        QVERIFY(QDir().mkpath(d));
+    QVERIFY(test::write_bytes(home + QStringLiteral("/config"), QStringLiteral("user-dirs.dirs"),
+                              "XDG_PICTURES_DIR=\"$HOME/그림\"\n")
+                .size());
+    QVERIFY(test::write_bytes(home + QStringLiteral("/config/Tavrik"),
+                              QStringLiteral("Tavrik Glimra.conf"),
+                              "[General]\ndefault_prompt_never=true\nupdate_notify=false\n")
+                .size());
+    QVERIFY(gradient(QSize(640, 480)).save(pics + QStringLiteral("/a.png")));
+    test::write_image(pics, QStringLiteral("b.png"), QSize(300, 200), Qt::darkCyan);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.remove(QStringLiteral("XDG_PICTURES_DIR"));
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    // A private temp folder keeps the instance socket away from other copies.
+    env.insert(QStringLiteral("TMPDIR"), tmp->path());
+    app.setProcessEnvironment(env);
+    app.setWorkingDirectory(cwd);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(GLIMRA_BINARY), {pics + QStringLiteral("/a.png")});
+    QVERIFY2(app.waitForStarted(START_TIMEOUT_MS), qPrintable(app.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(!(win = find_window()).isEmpty(), START_TIMEOUT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(geometry().width() > 0, ACT_TIMEOUT_MS);
+}
+
+void XTestFilecmds::cleanup() {
+    if (app.state() != QProcess::NotRunning) {
+        app.kill();
+        app.waitForFinished(10000);
+    }
+    win.clear();
+    // Nothing may ever land in the program's working folder.
+    QCOMPARE(QDir(cwd).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    tmp.reset();
+}
+
+void XTestFilecmds::capture_writes_the_screen_into_pictures() {
+    const QRect window = geometry();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    key({QStringLiteral("ctrl+shift+c")});
+
+    const QString folder = home + QStringLiteral("/그림/캡처");
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files).size(), 1, ACT_TIMEOUT_MS);
+    const QString name = QDir(folder).entryList(QDir::Files).first();
+    QTRY_COMPARE_WITH_TIMEOUT(files_in(folder), QStringList{name}, ACT_TIMEOUT_MS);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^(\\d{8}_\\d{6})\\.png$")).match(name);
+    QVERIFY2(m.hasMatch(), qPrintable(name));
+    const QDateTime taken = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd_HHmmss"));
+    QVERIFY(taken >= before && taken <= QDateTime::currentDateTime());
+
+    const QString path = folder + QLatin1Char('/') + name;
+    const QImage shot(path);
+    QCOMPARE(shot.size(), screen);
+    // The window was off the screen: where its canvas showed the image, the
+    // capture has the bare desktop.
+    const QRgb under_window = shot.pixel(window.center());
+    const QImage shown = gradient(QSize(640, 480));
+    QVERIFY(under_window != shown.pixel(320, 240));
+
+    QTRY_COMPARE_WITH_TIMEOUT(find_window().isEmpty(), false, ACT_TIMEOUT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !run(QStringLiteral("xdotool"),
+             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+              QStringLiteral("^Tavrik Glimra - %1$").arg(name)})
+             .isEmpty(),
+        ACT_TIMEOUT_MS);
+    const QString seen = screen_reader_view();
+    QVERIFY2(seen.contains(QStringLiteral("status bar\t캡처 저장: %1\t").arg(path)),
+             qPrintable(seen));
+    QVERIFY2(QRegularExpression(QStringLiteral("check box\t편집하기\t[a-z,]*checked"))
+                 .match(seen)
+                 .hasMatch(),
+             qPrintable(seen));
+}
+
+void XTestFilecmds::delete_moves_into_the_trash() {
+    key({QStringLiteral("Delete")});
+    QTRY_VERIFY_WITH_TIMEOUT(
+        screen_reader_view().contains(QStringLiteral("'a.png' 파일을 휴지통으로 보낼까요?")),
+        ACT_TIMEOUT_MS);
+    // The question box takes the mnemonic of its Yes button without Alt.
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("y")});
+
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(pics + QStringLiteral("/a.png")), ACT_TIMEOUT_MS);
+    const QString trash = home + QStringLiteral("/.local/share/Trash");
+    QCOMPARE(files_in(trash + QStringLiteral("/files")), QStringList{"a.png"});
+    QCOMPARE(files_in(trash + QStringLiteral("/info")), QStringList{"a.png.trashinfo"});
+    QFile info(trash + QStringLiteral("/info/a.png.trashinfo"));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(info.readAll());
+    QVERIFY2(text.contains(QStringLiteral("Path=") + pics + QStringLiteral("/a.png")) ||
+                 text.contains(QStringLiteral("Path=") +
+                               QString::fromUtf8(
+                                   QUrl::toPercentEncoding(pics + QStringLiteral("/a.png"), "/"))),
+             qPrintable(text));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !run(QStringLiteral("xdotool"),
+             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+              QStringLiteral("^Tavrik Glimra - b\\.png$")})
+             .isEmpty(),
+        ACT_TIMEOUT_MS);
+}
+
+void XTestFilecmds::copy_reaches_the_x_clipboard() {
+    key({QStringLiteral("ctrl+c")});
+    QImage pasted;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(pasted = QImage::fromData(
+              run(QStringLiteral("xclip"),
+                  {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                   QStringLiteral("image/png"), QStringLiteral("-o")})))
+             .isNull(),
+        ACT_TIMEOUT_MS);
+    QCOMPARE(pasted.convertToFormat(QImage::Format_RGB32), gradient(QSize(640, 480)));
+}
+
+void XTestFilecmds::reveal_reaches_the_file_manager() {
+    test::FileManagerStandIn manager;
+    QVERIFY2(manager.registered(), "the test bus must let us own org.freedesktop.FileManager1");
+    const QStringList xy =
+        QString::fromUtf8(run(QStringLiteral("/usr/bin/python3"),
+                              {ATSPI, QStringLiteral("where"), QString::number(app.processId()),
+                               QStringLiteral("push button"), QStringLiteral("더보기")}))
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QCOMPARE(xy.size(), 2);
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), xy[0].trimmed(), xy[1].trimmed(),
+                                    QStringLiteral("click"), QStringLiteral("1")});
+    // The menu is a window of its own. Then 폴더 열기, 좌우 반전, 상하 반전,
+    // 흑백으로, and 탐색기에서 보기.
+    QTRY_VERIFY_WITH_TIMEOUT(visible_windows().size() > 1, ACT_TIMEOUT_MS);
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
+         QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+         QStringLiteral("Return")});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        manager.shown, QStringList{QUrl::fromLocalFile(pics + QStringLiteral("/a.png")).toString()},
+        ACT_TIMEOUT_MS);
+}
+
+GLIMRA_TEST_MAIN(XTestFilecmds)
+#include "x_test_filecmds.moc"
