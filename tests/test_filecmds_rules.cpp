@@ -274,10 +274,11 @@ void TestFilecmdsRules::rename_file_refuses_without_replacing() {
     const QString too_long = dir.filePath(QString(300, QLatin1Char('x')) + QStringLiteral(".png"));
     const auto refused = rename_file(a, too_long);
     QVERIFY(refused.has_value());
+    QVERIFY(!refused->message.isEmpty());
 #ifdef Q_OS_UNIX
     QCOMPARE(refused->code, ENAMETOOLONG);
+    QCOMPARE(refused->message, qt_error_string(ENAMETOOLONG));
 #endif
-    QCOMPARE(refused->message, qt_error_string(refused->code));
     QCOMPARE(bytes_of(a), QByteArray("first"));
 
     const QString c = dir.filePath(QStringLiteral("c.png"));

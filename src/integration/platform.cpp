@@ -416,7 +416,17 @@ std::optional<SystemError> rename_file(const QString& from, const QString& to) {
     if (::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
                       reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()), 0))
         return std::nullopt;
-    const int code = int(::GetLastError());
+    const DWORD code = ::GetLastError();
+    // qt_error_string reads small numbers as C library codes, which Windows
+    // error numbers are not.
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const QString message =
+        length ? QString::fromWCharArray(buffer, int(length)).trimmed() : QString();
+    ::LocalFree(buffer);
+    return SystemError{int(code), message};
 #else
     const QByteArray a = QFile::encodeName(from);
     const QByteArray b = QFile::encodeName(to);
@@ -432,8 +442,8 @@ std::optional<SystemError> rename_file(const QString& from, const QString& to) {
     if (rc == 0)
         return std::nullopt;
     const int code = errno;
-#endif
     return SystemError{code, qt_error_string(code)};
+#endif
 }
 
 QString pictures_folder() {

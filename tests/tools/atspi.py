@@ -1,12 +1,11 @@
 #!/usr/bin/python3
-"""Reads and drives a running program through the accessibility bus, as a
-screen reader would.
+"""Reads a running program through the accessibility bus, as a screen reader
+would.
 
   atspi.py dump PID            one line per named object: role, name, states
-  atspi.py press PID ROLE NAME the object's first action (press, click)
   atspi.py where PID ROLE NAME the centre of the object on the screen: "x y"
 
-Objects are looked up for up to ten seconds, since menus and dialogs appear
+The program is looked up for up to ten seconds, since it registers on the bus
 asynchronously. Exits 1 when nothing matched.
 """
 import sys
@@ -52,11 +51,8 @@ def main():
             role, name = sys.argv[3], sys.argv[4]
             for node in walk(app):
                 if node.getRoleName() == role and node.name == name:
-                    if command == "press":
-                        node.queryAction().doAction(0)
-                    else:
-                        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                        print(f"{box.x + box.width // 2} {box.y + box.height // 2}")
+                    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    print(f"{box.x + box.width // 2} {box.y + box.height // 2}")
                     return 0
         time.sleep(0.2)
     return 1
