@@ -24,6 +24,7 @@
 #include <cerrno>
 
 using namespace glimra;
+using glimra::test::TA;
 
 namespace {
 
@@ -90,18 +91,18 @@ QStringList names_of(const QStringList& paths) {
     return names;
 }
 
-QStringList card_names(const Browser& b) {
+QStringList card_names(Browser& b) {
     QStringList names;
-    for (int row = 0; row < b.grid->count(); ++row)
-        names << b.grid->item(row)->text();
+    for (int row = 0; row < TA::grid(b)->count(); ++row)
+        names << TA::grid(b)->item(row)->text();
     return names;
 }
 
 void select_cards(Browser& b, const QStringList& names) {
-    b.grid->clearSelection();
-    for (int row = 0; row < b.grid->count(); ++row)
-        if (names.contains(b.grid->item(row)->text()))
-            b.grid->item(row)->setSelected(true);
+    TA::grid(b)->clearSelection();
+    for (int row = 0; row < TA::grid(b)->count(); ++row)
+        if (names.contains(TA::grid(b)->item(row)->text()))
+            TA::grid(b)->item(row)->setSelected(true);
 }
 
 QString trash_files() {
@@ -200,13 +201,13 @@ void TestFilecmds::nothing_to_act_on_asks_nothing() {
     QDir(dir->path()).mkdir(QStringLiteral("sub"));
     image(QStringLiteral("a.png"));
     w->open_path(dir->path() + QStringLiteral("/sub"));
-    QCOMPARE(w->stack->currentIndex(), 1);
-    w->browser->navigate(dir->path());
-    select_cards(*w->browser, {QStringLiteral(".."), QStringLiteral("sub")});
-    QCOMPARE(w->browser->grid->selectedItems().size(), 2);
-    QVERIFY(w->a_del->isEnabled());
-    w->a_del->trigger();
-    w->a_rename->trigger();
+    QCOMPARE(TA::stack(*w)->currentIndex(), 1);
+    TA::browser(*w)->navigate(dir->path());
+    select_cards(*TA::browser(*w), {QStringLiteral(".."), QStringLiteral("sub")});
+    QCOMPARE(TA::grid(TA::browser(*w))->selectedItems().size(), 2);
+    QVERIFY(TA::a_del(*w)->isEnabled());
+    TA::a_del(*w)->trigger();
+    TA::a_rename(*w)->trigger();
 
     QCOMPARE(answerer.boxes.size(), 0);
     QCOMPARE(answerer.inputs.size(), 0);
@@ -219,14 +220,14 @@ void TestFilecmds::list_mode_targets_only_image_cards() {
     const QString x = image(QStringLiteral("x10.png")), y = image(QStringLiteral("x9.png"));
     const QString z = image(QStringLiteral("z.png"));
     w->open_path(y);
-    QCOMPARE(w->_target_paths(), QStringList{y});
+    QCOMPARE(TA::_target_paths(*w), QStringList{y});
 
     w->toggle_list(true);
-    w->browser->grid->selectAll();
-    QVERIFY(card_names(*w->browser).contains(QStringLiteral("sub")));
-    QCOMPARE(w->_target_paths(), (QStringList{y, x, z}));
-    select_cards(*w->browser, {QStringLiteral("z.png"), QStringLiteral("sub")});
-    QCOMPARE(w->_target_paths(), QStringList{z});
+    TA::grid(TA::browser(*w))->selectAll();
+    QVERIFY(card_names(*TA::browser(*w)).contains(QStringLiteral("sub")));
+    QCOMPARE(TA::_target_paths(*w), (QStringList{y, x, z}));
+    select_cards(*TA::browser(*w), {QStringLiteral("z.png"), QStringLiteral("sub")});
+    QCOMPARE(TA::_target_paths(*w), QStringList{z});
 }
 
 void TestFilecmds::delete_answered_no_changes_nothing_data() {
@@ -246,12 +247,12 @@ void TestFilecmds::delete_answered_no_changes_nothing() {
     w->grayscale();
     if (list_mode) {
         w->toggle_list(true);
-        w->browser->grid->selectAll();
+        TA::grid(TA::browser(*w))->selectAll();
     }
-    const QStringList before = w->files;
+    const QStringList before = TA::files(*w);
 
     Answerer answerer({QMessageBox::No});
-    w->a_del->trigger();
+    TA::a_del(*w)->trigger();
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].title, QStringLiteral("삭제"));
     QCOMPARE(answerer.boxes[0].text, question);
@@ -260,9 +261,9 @@ void TestFilecmds::delete_answered_no_changes_nothing() {
 
     for (const QString& p : {a, b, photo})
         QVERIFY(QFileInfo::exists(p));
-    QCOMPARE(w->files, before);
+    QCOMPARE(TA::files(*w), before);
     QCOMPARE(w->current_path(), photo);
-    QVERIFY(w->modified);
+    QVERIFY(TA::modified(*w));
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - 사진.jpg *"));
 }
 
@@ -292,18 +293,19 @@ void TestFilecmds::delete_in_view_mode() {
     const int trashed = trashed_count();
 
     Answerer answerer({QMessageBox::Yes});
-    w->a_del->trigger();
+    TA::a_del(*w)->trigger();
     QCOMPARE(answerer.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(paths[current]));
     QCOMPARE(trashed_count(), trashed + 1);
     paths.removeAt(current);
-    QCOMPARE(w->files, paths);
-    QCOMPARE(w->index, index_after);
+    QCOMPARE(TA::files(*w), paths);
+    QCOMPARE(TA::index(*w), index_after);
     QCOMPARE(w->windowTitle(), title_after);
-    QVERIFY(!w->modified);
-    QCOMPARE(w->image.isNull(), index_after < 0);
-    QCOMPARE(w->lbl_index->text(), index_after < 0 ? QStringLiteral("0 / 0")
-                                                   : QStringLiteral("%1 / 2").arg(index_after + 1));
+    QVERIFY(!TA::modified(*w));
+    QCOMPARE(TA::image(*w).isNull(), index_after < 0);
+    QCOMPARE(TA::lbl_index(*w)->text(), index_after < 0
+                                            ? QStringLiteral("0 / 0")
+                                            : QStringLiteral("%1 / 2").arg(index_after + 1));
 }
 
 void TestFilecmds::delete_in_another_folder_keeps_the_viewer() {
@@ -315,32 +317,32 @@ void TestFilecmds::delete_in_another_folder_keeps_the_viewer() {
     w->open_path(shown);
     w->grayscale();
     w->toggle_list(true);
-    w->browser->navigate(other);
-    select_cards(*w->browser, {QStringLiteral("gone.png")});
+    TA::browser(*w)->navigate(other);
+    select_cards(*TA::browser(*w), {QStringLiteral("gone.png")});
 
     Answerer answerer({QMessageBox::Yes});
-    w->a_del->trigger();
+    TA::a_del(*w)->trigger();
     QCOMPARE(answerer.boxes.value(0).text,
              QStringLiteral("'gone.png' 파일을 휴지통으로 보낼까요?"));
     QVERIFY(!QFileInfo::exists(gone));
     QVERIFY(QFileInfo::exists(stays));
-    QCOMPARE(card_names(*w->browser), (QStringList{"..", "stays.png"}));
+    QCOMPARE(card_names(*TA::browser(*w)), (QStringList{"..", "stays.png"}));
     QCOMPARE(w->current_path(), shown);
-    QVERIFY(w->modified);
+    QVERIFY(TA::modified(*w));
 }
 
 void TestFilecmds::failed_trash_keeps_unsaved_edits() {
     const QString a = image(QStringLiteral("a.png")), b = image(QStringLiteral("b.png"));
     w->open_path(b);
     w->grayscale();
-    const QImage edited = w->image;
+    const QImage edited = TA::image(*w);
     w->toggle_list(true);
-    w->browser->grid->selectAll();
+    TA::grid(TA::browser(*w))->selectAll();
 
     {
         BrokenTrash broken;
         Answerer answerer({QMessageBox::Yes, QMessageBox::Ok});
-        w->a_del->trigger();
+        TA::a_del(*w)->trigger();
         QCOMPARE(answerer.boxes.size(), 2);
         QCOMPARE(answerer.boxes[1].title, QStringLiteral("삭제"));
         QCOMPARE(answerer.boxes[1].text, QStringLiteral("삭제하지 못한 파일:\na.png\nb.png"));
@@ -348,10 +350,10 @@ void TestFilecmds::failed_trash_keeps_unsaved_edits() {
     }
     QVERIFY(QFileInfo::exists(a));
     QVERIFY(QFileInfo::exists(b));
-    QCOMPARE(w->files, (QStringList{a, b}));
+    QCOMPARE(TA::files(*w), (QStringList{a, b}));
     QCOMPARE(w->current_path(), b);
-    QCOMPARE(w->image, edited);
-    QVERIFY(w->modified);
+    QCOMPARE(TA::image(*w), edited);
+    QVERIFY(TA::modified(*w));
 
     // Leaving the image still asks about its edits.
     Answerer later({QMessageBox::Cancel});
@@ -402,11 +404,11 @@ void TestFilecmds::rename() {
     QDir(dir->path()).mkdir(QStringLiteral("sub.jpg"));
     const QByteArray content = bytes_of(photo);
     w->open_path(photo);
-    const QStringList before = w->files;
-    const QImage loaded = w->image;
+    const QStringList before = TA::files(*w);
+    const QImage loaded = TA::image(*w);
 
     Answerer answerer({QMessageBox::Ok}, answer);
-    w->a_rename->trigger();
+    TA::a_rename(*w)->trigger();
     QCOMPARE(answerer.inputs.size(), 1);
     QCOMPARE(answerer.inputs[0].title, QStringLiteral("이름 변경"));
     QCOMPARE(answerer.inputs[0].label, QStringLiteral("새 파일 이름:"));
@@ -420,7 +422,7 @@ void TestFilecmds::rename() {
 
     if (new_name.isEmpty()) {
         QCOMPARE(bytes_of(photo), content);
-        QCOMPARE(w->files, before);
+        QCOMPARE(TA::files(*w), before);
         QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - photo.jpg"));
         return;
     }
@@ -429,13 +431,13 @@ void TestFilecmds::rename() {
     QCOMPARE(bytes_of(renamed), content);
     // Same position, not sorted again.
     QStringList expected = before;
-    expected[w->index] = renamed;
-    QCOMPARE(w->files, expected);
+    expected[TA::index(*w)] = renamed;
+    QCOMPARE(TA::files(*w), expected);
     QCOMPARE(expected.first(), first);
     QCOMPARE(expected.last(), last);
-    QCOMPARE(w->index, int(before.indexOf(photo)));
+    QCOMPARE(TA::index(*w), int(before.indexOf(photo)));
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - %1").arg(new_name));
-    QCOMPARE(w->image, loaded);
+    QCOMPARE(TA::image(*w), loaded);
 }
 
 void TestFilecmds::rename_refused_by_the_system() {
@@ -456,7 +458,7 @@ void TestFilecmds::rename_refused_by_the_system() {
     QVERIFY2(text.contains(QString::number(ENAMETOOLONG)), qPrintable(text));
 #endif
     QVERIFY(QFileInfo::exists(photo));
-    QCOMPARE(w->files, QStringList{photo});
+    QCOMPARE(TA::files(*w), QStringList{photo});
 }
 
 void TestFilecmds::rename_in_list_mode_takes_the_first_card() {
@@ -464,17 +466,17 @@ void TestFilecmds::rename_in_list_mode_takes_the_first_card() {
     const QString c = image(QStringLiteral("c.png"));
     w->open_path(a);
     w->toggle_list(true);
-    select_cards(*w->browser, {QStringLiteral("c.png"), QStringLiteral("b.png")});
+    select_cards(*TA::browser(*w), {QStringLiteral("c.png"), QStringLiteral("b.png")});
 
     Answerer answerer({QMessageBox::Ok}, QStringLiteral("d"));
-    QTest::keyClick(w->browser->grid, Qt::Key_F2);
+    QTest::keyClick(TA::grid(TA::browser(*w)), Qt::Key_F2);
     QCOMPARE(answerer.inputs.value(0).prefilled, QStringLiteral("b"));
     const QString d = QDir::toNativeSeparators(dir->path() + QStringLiteral("/d.png"));
     QVERIFY(QFileInfo::exists(d));
     QVERIFY(QFileInfo::exists(c));
-    QCOMPARE(card_names(*w->browser), (QStringList{"..", "a.png", "c.png", "d.png"}));
-    QCOMPARE(w->browser->current_path(), d);
-    QCOMPARE(w->files, (QStringList{a, d, c}));
+    QCOMPARE(card_names(*TA::browser(*w)), (QStringList{"..", "a.png", "c.png", "d.png"}));
+    QCOMPARE(TA::browser(*w)->current_path(), d);
+    QCOMPARE(TA::files(*w), (QStringList{a, d, c}));
     QCOMPARE(w->current_path(), a);
 }
 
@@ -482,17 +484,17 @@ void TestFilecmds::rename_animated_current() {
     const QString gif = QDir::toNativeSeparators(dir->path() + QStringLiteral("/anim.gif"));
     QVERIFY(QFile::copy(QStringLiteral(GLIMRA_TEST_DATA "/two_frames.gif"), gif));
     w->open_path(gif);
-    QVERIFY(w->movie);
-    QPointer<QMovie> old_movie = w->movie;
+    QVERIFY(TA::movie(*w));
+    QPointer<QMovie> old_movie = TA::movie(*w);
 
     Answerer answerer({QMessageBox::Ok}, QStringLiteral("moving"));
     w->rename_current();
     const QString moved = QDir::toNativeSeparators(dir->path() + QStringLiteral("/moving.gif"));
     QVERIFY(QFileInfo::exists(moved));
-    QVERIFY(w->movie);
-    QVERIFY(w->movie != old_movie);
-    QCOMPARE(w->movie->fileName(), moved);
-    QCOMPARE(w->movie->state(), QMovie::Running);
+    QVERIFY(TA::movie(*w));
+    QVERIFY(TA::movie(*w) != old_movie);
+    QCOMPARE(TA::movie(*w)->fileName(), moved);
+    QCOMPARE(TA::movie(*w)->state(), QMovie::Running);
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - moving.gif"));
 }
 
@@ -512,7 +514,7 @@ void TestFilecmds::rename_with_unsaved_edits() {
     const QString path = image(QStringLiteral("edit.png"), Qt::red);
     w->open_path(path);
     w->grayscale();
-    const QImage edited = w->image;
+    const QImage edited = TA::image(*w);
 
     Answerer answerer({QMessageBox::StandardButton(button)}, QStringLiteral("done"));
     w->rename_current();
@@ -525,8 +527,8 @@ void TestFilecmds::rename_with_unsaved_edits() {
     const QImage on_disk(renamed ? target : path);
     const QRgb expected = grey_on_disk ? edited.pixel(0, 0) : QColor(Qt::red).rgb();
     QCOMPARE(on_disk.pixel(0, 0), expected);
-    QCOMPARE(w->modified, !renamed);
-    QCOMPARE(w->image.pixel(0, 0), renamed ? expected : edited.pixel(0, 0));
+    QCOMPARE(TA::modified(*w), !renamed);
+    QCOMPARE(TA::image(*w).pixel(0, 0), renamed ? expected : edited.pixel(0, 0));
     QCOMPARE(w->windowTitle(), renamed ? QStringLiteral("Tavrik Glimra - done.png")
                                        : QStringLiteral("Tavrik Glimra - edit.png *"));
 }
@@ -545,10 +547,10 @@ void TestFilecmds::info_after_crop() {
     }
     w->open_path(path);
     w->toggle_edit(true);
-    w->view->sel_item->setRect(QRectF(10, 10, 30, 20));
-    w->view->sel_item->show();
+    TA::sel_item(TA::view(*w))->setRect(QRectF(10, 10, 30, 20));
+    TA::sel_item(TA::view(*w))->show();
     w->crop_selection();
-    QCOMPARE(w->image.size(), QSize(30, 20));
+    QCOMPARE(TA::image(*w).size(), QSize(30, 20));
 
     Answerer answerer;
     w->show_info();
@@ -601,18 +603,18 @@ void TestFilecmds::files_vanish_behind_our_back() {
     w->open_path(dir->path() + QStringLiteral("/c.png"));
     w->grayscale();
     const QString old_current = w->current_path();
-    const QImage edited = w->image;
+    const QImage edited = TA::image(*w);
     for (const QString& n : removed)
         QVERIFY(QFile::remove(dir->path() + QLatin1Char('/') + n));
 
-    w->_after_files_changed(old_current);
-    QCOMPARE(names_of(w->files), left);
+    TA::_after_files_changed(*w, old_current);
+    QCOMPARE(names_of(TA::files(*w)), left);
     QCOMPARE(file_name_of(w->current_path()), shown);
-    QCOMPARE(w->index, int(left.indexOf(shown)));
-    QCOMPARE(w->modified, still_modified);
+    QCOMPARE(TA::index(*w), int(left.indexOf(shown)));
+    QCOMPARE(TA::modified(*w), still_modified);
     if (still_modified)
-        QCOMPARE(w->image, edited); // nothing was reloaded
-    QCOMPARE(w->image.isNull(), shown.isEmpty());
+        QCOMPARE(TA::image(*w), edited); // nothing was reloaded
+    QCOMPARE(TA::image(*w).isNull(), shown.isEmpty());
     QCOMPARE(w->windowTitle(),
              shown.isEmpty()
                  ? QStringLiteral("Tavrik Glimra")
@@ -628,9 +630,9 @@ void TestFilecmds::copy_puts_the_edited_image_on_the_clipboard() {
 
     w->open_path(image(QStringLiteral("a.png"), Qt::red));
     w->grayscale();
-    w->a_copy->trigger();
+    TA::a_copy(*w)->trigger();
     QCOMPARE(clip->image().convertToFormat(QImage::Format_RGB32),
-             w->image.convertToFormat(QImage::Format_RGB32));
+             TA::image(*w).convertToFormat(QImage::Format_RGB32));
     QVERIFY(clip->image().pixel(0, 0) != QColor(Qt::red).rgb());
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("클립보드에 복사했습니다"));
 }
@@ -643,7 +645,7 @@ void TestFilecmds::reveal_in_list_mode_shows_the_viewer_image() {
     image(QStringLiteral("b.png"));
     w->open_path(a);
     w->toggle_list(true);
-    select_cards(*w->browser, {QStringLiteral("b.png")});
+    select_cards(*TA::browser(*w), {QStringLiteral("b.png")});
     w->reveal_in_explorer();
     QTRY_COMPARE(manager.shown, QStringList{QUrl::fromLocalFile(a).toString()});
 }
@@ -659,22 +661,22 @@ void TestFilecmds::capture_opens_in_edit_mode() {
         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
         QStringLiteral("/캡처"));
     QDir(folder).removeRecursively();
-    w->_store_capture(shot);
-    w->_store_capture(shot); // the same second must not overwrite the first
+    TA::_store_capture(*w, shot);
+    TA::_store_capture(*w, shot); // the same second must not overwrite the first
     const QStringList written = QDir(folder).entryList(QDir::Files, QDir::Name);
     QCOMPARE(written.size(), 2);
     const QRegularExpression name(QStringLiteral("^\\d{8}_\\d{6}(_2)?\\.png$"));
     for (const QString& n : written)
         QVERIFY2(name.match(n).hasMatch(), qPrintable(n));
 
-    QCOMPARE(w->folder, folder);
-    QCOMPARE(w->files.size(), 2);
+    QCOMPARE(TA::folder(*w), folder);
+    QCOMPARE(TA::files(*w).size(), 2);
     const QString last = w->current_path();
     QCOMPARE(QImage(last).size(), QSize(64, 48));
-    QCOMPARE(w->stack->currentIndex(), 0);
-    QVERIFY(w->a_edit->isChecked());
-    QVERIFY(w->view->edit_mode);
-    QVERIFY(w->edit_tb->isVisible());
+    QCOMPARE(TA::stack(*w)->currentIndex(), 0);
+    QVERIFY(TA::a_edit(*w)->isChecked());
+    QVERIFY(TA::view(*w)->edit_mode());
+    QVERIFY(TA::edit_tb(*w)->isVisible());
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("캡처 저장: %1").arg(last));
 }
 
@@ -685,16 +687,16 @@ void TestFilecmds::empty_grab_writes_nothing() {
                            QStringLiteral("/캡처");
     QDir(folder).removeRecursively();
 
-    w->_store_capture(QPixmap());
+    TA::_store_capture(*w, QPixmap());
     QVERIFY(!QFileInfo::exists(folder));
     QCOMPARE(w->current_path(), shown);
-    QVERIFY(!w->a_edit->isChecked());
+    QVERIFY(!TA::a_edit(*w)->isChecked());
     QCOMPARE(w->statusBar()->currentMessage(), QString());
 }
 
 void TestFilecmds::capture_command_brings_the_window_back() {
     w->toggle_list(true);
-    w->a_capture->trigger();
+    TA::a_capture(*w)->trigger();
     QVERIFY(!w->isVisible());
     QTRY_VERIFY(w->isVisible());
 }

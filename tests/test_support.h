@@ -118,6 +118,9 @@ struct TestAccess {
     GLIMRA_TEST_METHOD(_push)
     GLIMRA_TEST_METHOD(_paint_region)
     GLIMRA_TEST_METHOD(_bits)
+    GLIMRA_TEST_METHOD(_target_paths)
+    GLIMRA_TEST_METHOD(_after_files_changed)
+    GLIMRA_TEST_METHOD(_store_capture)
 
     // ImageView.
     GLIMRA_TEST_MEMBER(_scene)
