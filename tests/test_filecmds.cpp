@@ -28,57 +28,6 @@ using glimra::test::TA;
 
 namespace {
 
-// Answers every modal box and input dialog that comes up while it lives and
-// records what each one showed. Message boxes take the next of `buttons` (the
-// last one repeats); input dialogs take `input`, or are cancelled when it is null.
-class Answerer : public QObject {
-public:
-    explicit Answerer(QList<QMessageBox::StandardButton> buttons = {QMessageBox::Ok},
-                      const QString& input = {})
-        : _buttons(std::move(buttons))
-        , _input(input) {
-        _timer.setInterval(0);
-        connect(&_timer, &QTimer::timeout, this, &Answerer::poll);
-        _timer.start();
-    }
-
-    struct Box {
-        QString title, text;
-        QMessageBox::Icon icon;
-        QMessageBox::StandardButtons buttons;
-    };
-    QList<Box> boxes;
-    struct Input {
-        QString title, label, prefilled;
-    };
-    QList<Input> inputs;
-
-private:
-    void poll() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-            boxes << Box{box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
-            const auto button = _buttons.size() > 1 ? _buttons.takeFirst() : _buttons.value(0);
-            if (QAbstractButton* b = box->button(button))
-                b->click();
-            else
-                box->reject();
-        } else if (auto* dlg = qobject_cast<QInputDialog*>(w); dlg && dlg->isVisible()) {
-            inputs << Input{dlg->windowTitle(), dlg->labelText(), dlg->textValue()};
-            if (_input.isNull()) {
-                dlg->reject();
-            } else {
-                dlg->setTextValue(_input);
-                dlg->accept();
-            }
-        }
-    }
-
-    QList<QMessageBox::StandardButton> _buttons;
-    QString _input;
-    QTimer _timer;
-};
-
 QByteArray bytes_of(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -192,7 +141,8 @@ void TestFilecmds::cleanup() {
 }
 
 void TestFilecmds::nothing_to_act_on_asks_nothing() {
-    Answerer answerer({QMessageBox::Yes}, QStringLiteral("new"));
+    test::ModalAnswerer answerer(QMessageBox::Yes);
+    answerer.answer_input(QStringLiteral("new"));
     w->delete_current();
     w->rename_current();
     w->show_info();
@@ -251,13 +201,15 @@ void TestFilecmds::delete_answered_no_changes_nothing() {
     }
     const QStringList before = TA::files(*w);
 
-    Answerer answerer({QMessageBox::No});
+    test::ModalAnswerer answerer(QMessageBox::No);
     TA::a_del(*w)->trigger();
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].title, QStringLiteral("삭제"));
     QCOMPARE(answerer.boxes[0].text, question);
     QCOMPARE(answerer.boxes[0].icon, QMessageBox::Question);
-    QCOMPARE(answerer.boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QList<QMessageBox::StandardButton> buttons = answerer.boxes[0].buttons;
+    std::sort(buttons.begin(), buttons.end());
+    QCOMPARE(buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
 
     for (const QString& p : {a, b, photo})
         QVERIFY(QFileInfo::exists(p));
@@ -292,7 +244,7 @@ void TestFilecmds::delete_in_view_mode() {
     w->grayscale(); // edits of the deleted image are given up without a question
     const int trashed = trashed_count();
 
-    Answerer answerer({QMessageBox::Yes});
+    test::ModalAnswerer answerer(QMessageBox::Yes);
     TA::a_del(*w)->trigger();
     QCOMPARE(answerer.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(paths[current]));
@@ -320,7 +272,7 @@ void TestFilecmds::delete_in_another_folder_keeps_the_viewer() {
     TA::browser(*w)->navigate(other);
     select_cards(*TA::browser(*w), {QStringLiteral("gone.png")});
 
-    Answerer answerer({QMessageBox::Yes});
+    test::ModalAnswerer answerer(QMessageBox::Yes);
     TA::a_del(*w)->trigger();
     QCOMPARE(answerer.boxes.value(0).text,
              QStringLiteral("'gone.png' 파일을 휴지통으로 보낼까요?"));
@@ -341,7 +293,7 @@ void TestFilecmds::failed_trash_keeps_unsaved_edits() {
 
     {
         BrokenTrash broken;
-        Answerer answerer({QMessageBox::Yes, QMessageBox::Ok});
+        test::ModalAnswerer answerer(QMessageBox::Yes);
         TA::a_del(*w)->trigger();
         QCOMPARE(answerer.boxes.size(), 2);
         QCOMPARE(answerer.boxes[1].title, QStringLiteral("삭제"));
@@ -356,7 +308,7 @@ void TestFilecmds::failed_trash_keeps_unsaved_edits() {
     QVERIFY(TA::modified(*w));
 
     // Leaving the image still asks about its edits.
-    Answerer later({QMessageBox::Cancel});
+    test::ModalAnswerer later(QMessageBox::Cancel);
     w->toggle_list(false);
     w->step(-1);
     QCOMPARE(later.boxes.value(0).text, QUESTION);
@@ -407,7 +359,8 @@ void TestFilecmds::rename() {
     const QStringList before = TA::files(*w);
     const QImage loaded = TA::image(*w);
 
-    Answerer answerer({QMessageBox::Ok}, answer);
+    test::ModalAnswerer answerer(QMessageBox::Ok);
+    answerer.answer_input(answer);
     TA::a_rename(*w)->trigger();
     QCOMPARE(answerer.inputs.size(), 1);
     QCOMPARE(answerer.inputs[0].title, QStringLiteral("이름 변경"));
@@ -447,7 +400,8 @@ void TestFilecmds::rename_refused_by_the_system() {
     const QString target =
         QDir::toNativeSeparators(dir->path() + QLatin1Char('/') + answer + QStringLiteral(".png"));
 
-    Answerer answerer({QMessageBox::Ok}, answer);
+    test::ModalAnswerer answerer(QMessageBox::Ok);
+    answerer.answer_input(answer);
     w->rename_current();
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].title, QStringLiteral("이름 변경"));
@@ -468,7 +422,8 @@ void TestFilecmds::rename_in_list_mode_takes_the_first_card() {
     w->toggle_list(true);
     select_cards(*TA::browser(*w), {QStringLiteral("c.png"), QStringLiteral("b.png")});
 
-    Answerer answerer({QMessageBox::Ok}, QStringLiteral("d"));
+    test::ModalAnswerer answerer(QMessageBox::Ok);
+    answerer.answer_input(QStringLiteral("d"));
     QTest::keyClick(TA::grid(TA::browser(*w)), Qt::Key_F2);
     QCOMPARE(answerer.inputs.value(0).prefilled, QStringLiteral("b"));
     const QString d = QDir::toNativeSeparators(dir->path() + QStringLiteral("/d.png"));
@@ -487,7 +442,8 @@ void TestFilecmds::rename_animated_current() {
     QVERIFY(TA::movie(*w));
     QPointer<QMovie> old_movie = TA::movie(*w);
 
-    Answerer answerer({QMessageBox::Ok}, QStringLiteral("moving"));
+    test::ModalAnswerer answerer(QMessageBox::Ok);
+    answerer.answer_input(QStringLiteral("moving"));
     w->rename_current();
     const QString moved = QDir::toNativeSeparators(dir->path() + QStringLiteral("/moving.gif"));
     QVERIFY(QFileInfo::exists(moved));
@@ -516,7 +472,8 @@ void TestFilecmds::rename_with_unsaved_edits() {
     w->grayscale();
     const QImage edited = TA::image(*w);
 
-    Answerer answerer({QMessageBox::StandardButton(button)}, QStringLiteral("done"));
+    test::ModalAnswerer answerer{QMessageBox::StandardButton(button)};
+    answerer.answer_input(QStringLiteral("done"));
     w->rename_current();
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].text, QUESTION);
@@ -552,7 +509,7 @@ void TestFilecmds::info_after_crop() {
     w->crop_selection();
     QCOMPARE(TA::image(*w).size(), QSize(30, 20));
 
-    Answerer answerer;
+    test::ModalAnswerer answerer;
     w->show_info();
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].title, QStringLiteral("파일 정보"));
@@ -567,7 +524,7 @@ void TestFilecmds::info_after_crop() {
 void TestFilecmds::info_needs_an_image_and_a_file() {
     const QString broken = test::write_bytes(dir->path(), QStringLiteral("broken.png"), "nope");
     const QString gone = image(QStringLiteral("gone.png"));
-    Answerer answerer;
+    test::ModalAnswerer answerer;
     w->open_path(broken);
     QCOMPARE(w->current_path(), broken);
     answerer.boxes.clear();

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -104,6 +105,14 @@ void ModalAnswerer::poll() {
         other_titles << other->findChild<QLabel*>(QStringLiteral("title"))->text();
         other_parents << other->parentWidget();
         other->reject();
+    } else if (auto* input = qobject_cast<QInputDialog*>(w); input && input->isVisible()) {
+        inputs << Input{input->windowTitle(), input->labelText(), input->textValue()};
+        if (_input.isNull()) {
+            input->reject();
+        } else {
+            input->setTextValue(_input);
+            input->accept();
+        }
     }
 }
 

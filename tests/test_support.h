@@ -199,10 +199,11 @@ QString write_bytes(const QString& dir, const QString& name, const QByteArray& b
 
 bool running_as_root();
 
-// Answers every message box and file dialog that comes up while it lives, and
-// records what each showed. A box gets `button` (rejected when it has none such);
-// a file dialog chooses `file`, or is cancelled when that is empty; a branded
-// dialog is rejected.
+// Answers every message box, file dialog and text input dialog that comes up
+// while it lives, and records what each showed. A box gets `button` (rejected
+// when it has none such); a file dialog chooses `file`, or is cancelled when
+// that is empty; an input dialog gets the text of answer_input, or is
+// cancelled; a branded dialog is rejected.
 class ModalAnswerer : public QObject {
 public:
     struct Box {
@@ -221,8 +222,15 @@ public:
         QStringList filters;
     };
 
+    struct Input {
+        QString title, label, prefilled;
+    };
+
     explicit ModalAnswerer(QMessageBox::StandardButton button = QMessageBox::Ok,
                            const QString& file = {});
+    // Text input dialogs get `text`; without it (or with a null text) they are
+    // cancelled.
+    void answer_input(const QString& text) { _input = text; }
     // Notes for every box whether this window was in view when it came up.
     void watch(QWidget* window) { _window = window; }
 
@@ -231,6 +239,7 @@ public:
     // Branded dialogs: their headings and parents.
     QStringList other_titles;
     QList<QWidget*> other_parents;
+    QList<Input> inputs;
     QStringList box_titles() const;
     QStringList box_texts() const;
     QStringList dialog_titles() const;
@@ -243,6 +252,7 @@ private:
     QPointer<QWidget> _window;
     QMessageBox::StandardButton _button;
     QString _file;
+    QString _input;
     QTimer _timer;
 };
 

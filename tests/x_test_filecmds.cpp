@@ -2,6 +2,7 @@
 // manager, watched from outside: xdotool for keys and windows, xclip for the X
 // clipboard, the accessibility bus for what a screen reader reads, and a
 // stand-in file manager on the private session bus.
+#include "real_program.h"
 #include "test_support.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QUrl>
 
 using namespace glimra;
+using glimra::test::RealProgram;
 
 namespace {
 
@@ -47,49 +49,45 @@ private Q_SLOTS:
     void reveal_reaches_the_file_manager();
 
 private:
-    QByteArray run(const QString& program, const QStringList& args);
-    QString find_window();
-    QStringList visible_windows();
+    QByteArray run(const QString& tool, const QStringList& args);
     QRect geometry();
-    void key(const QStringList& names);
+    void key(const QString& keys);
     QString screen_reader_view();
+    QString find_window() { return program->managed_window(); }
+    QStringList visible_windows();
 
-    QString display;
     QSize screen;
     std::unique_ptr<QTemporaryDir> tmp;
     QString home, pics, cwd;
-    QProcess app;
+    std::unique_ptr<RealProgram> program;
     QString win;
 };
 
-QByteArray XTestFilecmds::run(const QString& program, const QStringList& args) {
+// The raw output of a tool run against the display (xclip hands out PNG bytes).
+QByteArray XTestFilecmds::run(const QString& tool, const QStringList& args) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("DISPLAY"), RealProgram::display());
     p.setProcessEnvironment(env);
-    p.start(program, args);
+    p.start(tool, args);
     if (!p.waitForFinished(20000))
         return {};
     return p.readAllStandardOutput();
 }
 
-QString XTestFilecmds::find_window() {
-    const QStringList ids = visible_windows();
-    return ids.isEmpty() ? QString() : ids.last();
-}
-
+// Every visible window of the program: its main window and any open menu.
 QStringList XTestFilecmds::visible_windows() {
-    return QString::fromLocal8Bit(run(QStringLiteral("xdotool"),
-                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                       QStringLiteral("--pid"), QString::number(app.processId())}))
+    return program
+        ->x(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(program->process().processId())})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // The client area in root coordinates; xdotool's geometry is off by the frame.
 QRect XTestFilecmds::geometry() {
     int left = 0, top = 0, width = 0, height = 0;
-    const QString out =
-        QString::fromLocal8Bit(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), win}));
+    const QString out = program->x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), win});
     for (const QString& raw : out.split(QLatin1Char('\n'))) {
         const QString line = raw.trimmed();
         const int v = line.section(QLatin1Char(':'), 1).trimmed().toInt();
@@ -105,23 +103,20 @@ QRect XTestFilecmds::geometry() {
     return QRect(left, top, width, height);
 }
 
-void XTestFilecmds::key(const QStringList& names) {
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), win});
-    run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + names);
+void XTestFilecmds::key(const QString& keys) {
+    program->press(win, keys);
 }
 
 // Role, name and states of every named object, one per line.
 QString XTestFilecmds::screen_reader_view() {
     return QString::fromUtf8(
         run(QStringLiteral("/usr/bin/python3"),
-            {ATSPI, QStringLiteral("dump"), QString::number(app.processId())}));
+            {ATSPI, QStringLiteral("dump"), QString::number(program->process().processId())}));
 }
 
 void XTestFilecmds::initTestCase() {
-    display = qEnvironmentVariable("GLIMRA_X_DISPLAY");
-    if (display.isEmpty())
-        QSKIP("GLIMRA_X_DISPLAY is not set: no X server to run against");
+    if (RealProgram::display().isEmpty() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("needs the X display and D-Bus session that scripts/run-tests.sh starts");
     const QStringList wh = QString::fromLocal8Bit(run(QStringLiteral("xdotool"),
                                                       {QStringLiteral("getdisplaygeometry")}))
                                .trimmed()
@@ -129,10 +124,10 @@ void XTestFilecmds::initTestCase() {
     QCOMPARE(wh.size(), 2);
     screen = QSize(wh[0].toInt(), wh[1].toInt());
     // Start the accessibility bus before the program, which looks for it once.
-    QProcess::execute(QStringLiteral("dbus-send"),
-                      {QStringLiteral("--session"), QStringLiteral("--dest=org.a11y.Bus"),
-                       QStringLiteral("--print-reply"), QStringLiteral("/org/a11y/bus"),
-                       QStringLiteral("org.a11y.Bus.GetAddress")});
+    run(QStringLiteral("dbus-send"),
+        {QStringLiteral("--session"), QStringLiteral("--dest=org.a11y.Bus"),
+         QStringLiteral("--print-reply"), QStringLiteral("/org/a11y/bus"),
+         QStringLiteral("org.a11y.Bus.GetAddress")});
 }
 
 void XTestFilecmds::init() {
@@ -144,40 +139,26 @@ void XTestFilecmds::init() {
     for (const QString& d :
          {home + QStringLiteral("/config/Tavrik"), home + QStringLiteral("/그림"), pics, cwd})
         QVERIFY(QDir().mkpath(d));
-    QVERIFY(test::write_bytes(home + QStringLiteral("/config"), QStringLiteral("user-dirs.dirs"),
-                              "XDG_PICTURES_DIR=\"$HOME/그림\"\n")
-                .size());
-    QVERIFY(test::write_bytes(home + QStringLiteral("/config/Tavrik"),
-                              QStringLiteral("Tavrik Glimra.conf"),
-                              "[General]\ndefault_prompt_never=true\nupdate_notify=false\n")
-                .size());
+    test::write_bytes(home + QStringLiteral("/config"), QStringLiteral("user-dirs.dirs"),
+                      "XDG_PICTURES_DIR=\"$HOME/그림\"\n");
+    test::write_bytes(home + QStringLiteral("/config/Tavrik"), QStringLiteral("Tavrik Glimra.conf"),
+                      "[General]\ndefault_prompt_never=true\nupdate_notify=false\n");
     QVERIFY(gradient(QSize(640, 480)).save(pics + QStringLiteral("/a.png")));
     test::write_image(pics, QStringLiteral("b.png"), QSize(300, 200), Qt::darkCyan);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    program = std::make_unique<RealProgram>(home);
+    QProcessEnvironment env = program->environment();
     env.remove(QStringLiteral("XDG_DATA_HOME"));
     env.remove(QStringLiteral("XDG_PICTURES_DIR"));
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    // A private temp folder keeps the instance socket away from other copies.
-    env.insert(QStringLiteral("TMPDIR"), tmp->path());
-    app.setProcessEnvironment(env);
-    app.setWorkingDirectory(cwd);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(QStringLiteral(GLIMRA_BINARY), {pics + QStringLiteral("/a.png")});
-    QVERIFY2(app.waitForStarted(START_TIMEOUT_MS), qPrintable(app.errorString()));
+    program->process().setWorkingDirectory(cwd);
+    QCOMPARE(program->start({pics + QStringLiteral("/a.png")}, env), QString());
     QTRY_VERIFY_WITH_TIMEOUT(!(win = find_window()).isEmpty(), START_TIMEOUT_MS);
     QTRY_VERIFY_WITH_TIMEOUT(geometry().width() > 0, ACT_TIMEOUT_MS);
 }
 
 void XTestFilecmds::cleanup() {
-    if (app.state() != QProcess::NotRunning) {
-        app.kill();
-        app.waitForFinished(10000);
-    }
+    program.reset();
     win.clear();
     // Nothing may ever land in the program's working folder.
     QCOMPARE(QDir(cwd).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
@@ -187,7 +168,7 @@ void XTestFilecmds::cleanup() {
 void XTestFilecmds::capture_writes_the_screen_into_pictures() {
     const QRect window = geometry();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    key({QStringLiteral("ctrl+shift+c")});
+    key(QStringLiteral("ctrl+shift+c"));
 
     const QString folder = home + QStringLiteral("/그림/캡처");
     QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files).size(), 1, ACT_TIMEOUT_MS);
@@ -210,10 +191,7 @@ void XTestFilecmds::capture_writes_the_screen_into_pictures() {
 
     QTRY_COMPARE_WITH_TIMEOUT(find_window().isEmpty(), false, ACT_TIMEOUT_MS);
     QTRY_VERIFY_WITH_TIMEOUT(
-        !run(QStringLiteral("xdotool"),
-             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-              QStringLiteral("^Tavrik Glimra - %1$").arg(name)})
-             .isEmpty(),
+        !program->windows_titled(QStringLiteral("Tavrik Glimra - %1").arg(name)).isEmpty(),
         ACT_TIMEOUT_MS);
     const QString seen = screen_reader_view();
     QVERIFY2(seen.contains(QStringLiteral("status bar\t캡처 저장: %1\t").arg(path)),
@@ -225,7 +203,7 @@ void XTestFilecmds::capture_writes_the_screen_into_pictures() {
 }
 
 void XTestFilecmds::delete_moves_into_the_trash() {
-    key({QStringLiteral("Delete")});
+    key(QStringLiteral("Delete"));
     QTRY_VERIFY_WITH_TIMEOUT(
         screen_reader_view().contains(QStringLiteral("'a.png' 파일을 휴지통으로 보낼까요?")),
         ACT_TIMEOUT_MS);
@@ -245,15 +223,12 @@ void XTestFilecmds::delete_moves_into_the_trash() {
                                    QUrl::toPercentEncoding(pics + QStringLiteral("/a.png"), "/"))),
              qPrintable(text));
     QTRY_VERIFY_WITH_TIMEOUT(
-        !run(QStringLiteral("xdotool"),
-             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-              QStringLiteral("^Tavrik Glimra - b\\.png$")})
-             .isEmpty(),
+        !program->windows_titled(QStringLiteral("Tavrik Glimra - b.png")).isEmpty(),
         ACT_TIMEOUT_MS);
 }
 
 void XTestFilecmds::copy_reaches_the_x_clipboard() {
-    key({QStringLiteral("ctrl+c")});
+    key(QStringLiteral("ctrl+c"));
     QImage pasted;
     QTRY_VERIFY_WITH_TIMEOUT(
         !(pasted = QImage::fromData(
@@ -269,16 +244,18 @@ void XTestFilecmds::reveal_reaches_the_file_manager() {
     test::FileManagerStandIn manager;
     QVERIFY2(manager.registered(), "the test bus must let us own org.freedesktop.FileManager1");
     const QStringList xy =
-        QString::fromUtf8(run(QStringLiteral("/usr/bin/python3"),
-                              {ATSPI, QStringLiteral("where"), QString::number(app.processId()),
-                               QStringLiteral("push button"), QStringLiteral("더보기")}))
+        QString::fromUtf8(
+            run(QStringLiteral("/usr/bin/python3"),
+                {ATSPI, QStringLiteral("where"), QString::number(program->process().processId()),
+                 QStringLiteral("push button"), QStringLiteral("더보기")}))
             .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QCOMPARE(xy.size(), 2);
+    const qsizetype windows = visible_windows().size();
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), xy[0].trimmed(), xy[1].trimmed(),
                                     QStringLiteral("click"), QStringLiteral("1")});
     // The menu is a window of its own. Then 폴더 열기, 좌우 반전, 상하 반전,
     // 흑백으로, and 탐색기에서 보기.
-    QTRY_VERIFY_WITH_TIMEOUT(visible_windows().size() > 1, ACT_TIMEOUT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(visible_windows().size() > windows, ACT_TIMEOUT_MS);
     run(QStringLiteral("xdotool"),
         {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
          QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
