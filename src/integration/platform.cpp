@@ -414,7 +414,8 @@ std::optional<SystemError> rename_file(const QString& from, const QString& to) {
 #ifdef Q_OS_WIN
     // Without MOVEFILE_REPLACE_EXISTING an existing target is refused.
     if (::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
-                      reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()), 0))
+                      reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                      0) != FALSE)
         return std::nullopt;
     const DWORD code = ::GetLastError();
     // qt_error_string reads small numbers as C library codes, which Windows
