@@ -113,6 +113,7 @@ private Q_SLOTS:
     void files_vanish_behind_our_back_data();
     void files_vanish_behind_our_back();
     void copy_puts_the_edited_image_on_the_clipboard();
+    void copy_and_info_before_the_decode_is_back();
     void reveal_in_list_mode_shows_the_viewer_image();
     void capture_opens_in_edit_mode();
     void empty_grab_writes_nothing();
@@ -145,19 +146,23 @@ void TestFilecmds::nothing_to_act_on_asks_nothing() {
     answerer.answer_input(QStringLiteral("new"));
     w->delete_current();
     w->rename_current();
+    QVERIFY(TA::settle(*w));
     w->show_info();
 
     // List mode with only the parent and a folder card selected.
     QDir(dir->path()).mkdir(QStringLiteral("sub"));
     image(QStringLiteral("a.png"));
     w->open_path(dir->path() + QStringLiteral("/sub"));
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::stack(*w)->currentIndex(), 1);
     TA::browser(*w)->navigate(dir->path());
     select_cards(*TA::browser(*w), {QStringLiteral(".."), QStringLiteral("sub")});
     QCOMPARE(TA::grid(TA::browser(*w))->selectedItems().size(), 2);
     QVERIFY(TA::a_del(*w)->isEnabled());
     TA::a_del(*w)->trigger();
+    QVERIFY(TA::settle(*w));
     TA::a_rename(*w)->trigger();
+    QVERIFY(TA::settle(*w));
 
     QCOMPARE(answerer.boxes.size(), 0);
     QCOMPARE(answerer.inputs.size(), 0);
@@ -170,6 +175,7 @@ void TestFilecmds::list_mode_targets_only_image_cards() {
     const QString x = image(QStringLiteral("x10.png")), y = image(QStringLiteral("x9.png"));
     const QString z = image(QStringLiteral("z.png"));
     w->open_path(y);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(TA::_target_paths(*w), QStringList{y});
 
     w->toggle_list(true);
@@ -194,6 +200,7 @@ void TestFilecmds::delete_answered_no_changes_nothing() {
     const QString photo =
         test::write_image(dir->path(), QStringLiteral("사진.jpg"), QSize(40, 30), Qt::blue, "JPG");
     w->open_path(photo);
+    QVERIFY(TA::settle(*w));
     w->grayscale();
     if (list_mode) {
         w->toggle_list(true);
@@ -203,6 +210,7 @@ void TestFilecmds::delete_answered_no_changes_nothing() {
 
     test::ModalAnswerer answerer(QMessageBox::No);
     TA::a_del(*w)->trigger();
+    QVERIFY(TA::settle(*w));
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].title, QStringLiteral("삭제"));
     QCOMPARE(answerer.boxes[0].text, question);
@@ -241,11 +249,13 @@ void TestFilecmds::delete_in_view_mode() {
     for (const QString& n : names)
         paths << image(n);
     w->open_path(paths[current]);
+    QVERIFY(TA::settle(*w));
     w->grayscale(); // edits of the deleted image are given up without a question
     const int trashed = trashed_count();
 
     test::ModalAnswerer answerer(QMessageBox::Yes);
     TA::a_del(*w)->trigger();
+    QVERIFY(TA::settle(*w));
     QCOMPARE(answerer.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(paths[current]));
     QCOMPARE(trashed_count(), trashed + 1);
@@ -267,6 +277,7 @@ void TestFilecmds::delete_in_another_folder_keeps_the_viewer() {
     const QString gone = test::write_image(other, QStringLiteral("gone.png"));
     const QString stays = test::write_image(other, QStringLiteral("stays.png"));
     w->open_path(shown);
+    QVERIFY(TA::settle(*w));
     w->grayscale();
     w->toggle_list(true);
     TA::browser(*w)->navigate(other);
@@ -274,6 +285,7 @@ void TestFilecmds::delete_in_another_folder_keeps_the_viewer() {
 
     test::ModalAnswerer answerer(QMessageBox::Yes);
     TA::a_del(*w)->trigger();
+    QVERIFY(TA::settle(*w));
     QCOMPARE(answerer.boxes.value(0).text,
              QStringLiteral("'gone.png' 파일을 휴지통으로 보낼까요?"));
     QVERIFY(!QFileInfo::exists(gone));
@@ -286,6 +298,7 @@ void TestFilecmds::delete_in_another_folder_keeps_the_viewer() {
 void TestFilecmds::failed_trash_keeps_unsaved_edits() {
     const QString a = image(QStringLiteral("a.png")), b = image(QStringLiteral("b.png"));
     w->open_path(b);
+    QVERIFY(TA::settle(*w));
     w->grayscale();
     const QImage edited = TA::image(*w);
     w->toggle_list(true);
@@ -295,6 +308,7 @@ void TestFilecmds::failed_trash_keeps_unsaved_edits() {
         BrokenTrash broken;
         test::ModalAnswerer answerer(QMessageBox::Yes);
         TA::a_del(*w)->trigger();
+        QVERIFY(TA::settle(*w));
         QCOMPARE(answerer.boxes.size(), 2);
         QCOMPARE(answerer.boxes[1].title, QStringLiteral("삭제"));
         QCOMPARE(answerer.boxes[1].text, QStringLiteral("삭제하지 못한 파일:\na.png\nb.png"));
@@ -356,12 +370,14 @@ void TestFilecmds::rename() {
     QDir(dir->path()).mkdir(QStringLiteral("sub.jpg"));
     const QByteArray content = bytes_of(photo);
     w->open_path(photo);
+    QVERIFY(TA::settle(*w));
     const QStringList before = TA::files(*w);
     const QImage loaded = TA::image(*w);
 
     test::ModalAnswerer answerer(QMessageBox::Ok);
     answerer.answer_input(answer);
     TA::a_rename(*w)->trigger();
+    QVERIFY(TA::settle(*w));
     QCOMPARE(answerer.inputs.size(), 1);
     QCOMPARE(answerer.inputs[0].title, QStringLiteral("이름 변경"));
     QCOMPARE(answerer.inputs[0].label, QStringLiteral("새 파일 이름:"));
@@ -396,6 +412,7 @@ void TestFilecmds::rename() {
 void TestFilecmds::rename_refused_by_the_system() {
     const QString photo = image(QStringLiteral("photo.png"));
     w->open_path(photo);
+    QVERIFY(TA::settle(*w));
     const QString answer(300, QLatin1Char('x'));
     const QString target =
         QDir::toNativeSeparators(dir->path() + QLatin1Char('/') + answer + QStringLiteral(".png"));
@@ -403,6 +420,7 @@ void TestFilecmds::rename_refused_by_the_system() {
     test::ModalAnswerer answerer(QMessageBox::Ok);
     answerer.answer_input(answer);
     w->rename_current();
+    QVERIFY(TA::settle(*w));
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].title, QStringLiteral("이름 변경"));
     const QString text = answerer.boxes[0].text;
@@ -419,6 +437,7 @@ void TestFilecmds::rename_in_list_mode_takes_the_first_card() {
     const QString a = image(QStringLiteral("a.png")), b = image(QStringLiteral("b.png"));
     const QString c = image(QStringLiteral("c.png"));
     w->open_path(a);
+    QVERIFY(TA::settle(*w));
     w->toggle_list(true);
     select_cards(*TA::browser(*w), {QStringLiteral("c.png"), QStringLiteral("b.png")});
 
@@ -439,12 +458,14 @@ void TestFilecmds::rename_animated_current() {
     const QString gif = QDir::toNativeSeparators(dir->path() + QStringLiteral("/anim.gif"));
     QVERIFY(QFile::copy(QStringLiteral(GLIMRA_TEST_DATA "/two_frames.gif"), gif));
     w->open_path(gif);
+    QVERIFY(TA::settle(*w));
     QVERIFY(TA::movie(*w));
     QPointer<QMovie> old_movie = TA::movie(*w);
 
     test::ModalAnswerer answerer(QMessageBox::Ok);
     answerer.answer_input(QStringLiteral("moving"));
     w->rename_current();
+    QVERIFY(TA::settle(*w));
     const QString moved = QDir::toNativeSeparators(dir->path() + QStringLiteral("/moving.gif"));
     QVERIFY(QFileInfo::exists(moved));
     QVERIFY(TA::movie(*w));
@@ -469,12 +490,14 @@ void TestFilecmds::rename_with_unsaved_edits() {
     QFETCH(bool, grey_on_disk);
     const QString path = image(QStringLiteral("edit.png"), Qt::red);
     w->open_path(path);
+    QVERIFY(TA::settle(*w));
     w->grayscale();
     const QImage edited = TA::image(*w);
 
     test::ModalAnswerer answerer{QMessageBox::StandardButton(button)};
     answerer.answer_input(QStringLiteral("done"));
     w->rename_current();
+    QVERIFY(TA::settle(*w));
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].text, QUESTION);
 
@@ -503,6 +526,7 @@ void TestFilecmds::info_after_crop() {
                               QFileDevice::FileModificationTime));
     }
     w->open_path(path);
+    QVERIFY(TA::settle(*w));
     w->toggle_edit(true);
     TA::sel_item(TA::view(*w))->setRect(QRectF(10, 10, 30, 20));
     TA::sel_item(TA::view(*w))->show();
@@ -526,10 +550,12 @@ void TestFilecmds::info_needs_an_image_and_a_file() {
     const QString gone = image(QStringLiteral("gone.png"));
     test::ModalAnswerer answerer;
     w->open_path(broken);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(w->current_path(), broken);
     answerer.boxes.clear();
     w->show_info();
     w->open_path(gone);
+    QVERIFY(TA::settle(*w));
     QVERIFY(QFile::remove(gone));
     w->show_info();
     QCOMPARE(answerer.boxes.size(), 0);
@@ -558,6 +584,7 @@ void TestFilecmds::files_vanish_behind_our_back() {
     for (const char* n : {"a.png", "b.png", "c.png", "d.png"})
         image(QLatin1String(n));
     w->open_path(dir->path() + QStringLiteral("/c.png"));
+    QVERIFY(TA::settle(*w));
     w->grayscale();
     const QString old_current = w->current_path();
     const QImage edited = TA::image(*w);
@@ -565,6 +592,7 @@ void TestFilecmds::files_vanish_behind_our_back() {
         QVERIFY(QFile::remove(dir->path() + QLatin1Char('/') + n));
 
     TA::_after_files_changed(*w, old_current);
+    QVERIFY(TA::settle(*w));
     QCOMPARE(names_of(TA::files(*w)), left);
     QCOMPARE(file_name_of(w->current_path()), shown);
     QCOMPARE(TA::index(*w), int(left.indexOf(shown)));
@@ -586,12 +614,30 @@ void TestFilecmds::copy_puts_the_edited_image_on_the_clipboard() {
     QCOMPARE(w->statusBar()->currentMessage(), QString());
 
     w->open_path(image(QStringLiteral("a.png"), Qt::red));
+    QVERIFY(TA::settle(*w));
     w->grayscale();
     TA::a_copy(*w)->trigger();
     QCOMPARE(clip->image().convertToFormat(QImage::Format_RGB32),
              TA::image(*w).convertToFormat(QImage::Format_RGB32));
     QVERIFY(clip->image().pixel(0, 0) != QColor(Qt::red).rgb());
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("클립보드에 복사했습니다"));
+}
+
+void TestFilecmds::copy_and_info_before_the_decode_is_back() {
+    // Larger than the canvas, so a reduced stand-in may show first.
+    const QString big = image(QStringLiteral("big.png"), Qt::blue, QSize(3000, 2000));
+    QGuiApplication::clipboard()->clear();
+    w->open_path(big);
+    w->copy_image();
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(3000, 2000));
+
+    w->open_path(image(QStringLiteral("other.png")));
+    w->open_path(big);
+    test::ModalAnswerer answerer;
+    w->show_info();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QVERIFY2(answerer.boxes[0].text.contains(QStringLiteral("크기: 3000 x 2000 px, 24bit")),
+             qPrintable(answerer.boxes[0].text));
 }
 
 void TestFilecmds::reveal_in_list_mode_shows_the_viewer_image() {
@@ -601,6 +647,7 @@ void TestFilecmds::reveal_in_list_mode_shows_the_viewer_image() {
     const QString a = image(QStringLiteral("a.png"));
     image(QStringLiteral("b.png"));
     w->open_path(a);
+    QVERIFY(TA::settle(*w));
     w->toggle_list(true);
     select_cards(*TA::browser(*w), {QStringLiteral("b.png")});
     w->reveal_in_explorer();
@@ -610,6 +657,7 @@ void TestFilecmds::reveal_in_list_mode_shows_the_viewer_image() {
 void TestFilecmds::capture_opens_in_edit_mode() {
     const QString shown = image(QStringLiteral("a.png"));
     w->open_path(shown);
+    QVERIFY(TA::settle(*w));
     w->toggle_list(true);
     QPixmap shot(64, 48);
     shot.fill(Qt::magenta);
@@ -640,6 +688,7 @@ void TestFilecmds::capture_opens_in_edit_mode() {
 void TestFilecmds::empty_grab_writes_nothing() {
     const QString shown = image(QStringLiteral("a.png"));
     w->open_path(shown);
+    QVERIFY(TA::settle(*w));
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
                            QStringLiteral("/캡처");
     QDir(folder).removeRecursively();

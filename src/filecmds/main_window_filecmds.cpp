@@ -31,6 +31,8 @@ bool name_taken(const QString& path) {
 } // namespace
 
 void MainWindow::copy_image() {
+    // The canvas may still show the reduced stand-in: copy the picture itself.
+    _ensure_full();
     if (!_history.has_image())
         return;
     QGuiApplication::clipboard()->setImage(_history.image());
@@ -123,6 +125,7 @@ void MainWindow::reveal_in_explorer() {
 }
 
 void MainWindow::show_info() {
+    _ensure_full();
     const QString path = current_path();
     if (path.isEmpty() || !_history.has_image())
         return;
