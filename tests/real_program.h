@@ -12,6 +12,25 @@
 
 namespace glimra::test {
 
+// The client area in root coordinates from xwininfo's report; xdotool's
+// geometry of a reparented window is off by the frame.
+inline QRect xwininfo_geometry(const QString& report) {
+    int left = 0, top = 0, width = 0, height = 0;
+    for (const QString& raw : report.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        const int v = line.section(QLatin1Char(':'), 1).trimmed().toInt();
+        if (line.startsWith(QLatin1String("Absolute upper-left X:")))
+            left = v;
+        else if (line.startsWith(QLatin1String("Absolute upper-left Y:")))
+            top = v;
+        else if (line.startsWith(QLatin1String("Width:")))
+            width = v;
+        else if (line.startsWith(QLatin1String("Height:")))
+            height = v;
+    }
+    return QRect(left, top, width, height);
+}
+
 // The trimmed output of an X tool run in `env`, empty when it did not finish.
 // A tool that walks the window tree or reads a window dies with an X error
 // when a window goes away under it, as the program's passing windows do while

@@ -86,21 +86,8 @@ QStringList XTestFilecmds::visible_windows() {
 
 // The client area in root coordinates; xdotool's geometry is off by the frame.
 QRect XTestFilecmds::geometry() {
-    int left = 0, top = 0, width = 0, height = 0;
-    const QString out = program->x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), win});
-    for (const QString& raw : out.split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        const int v = line.section(QLatin1Char(':'), 1).trimmed().toInt();
-        if (line.startsWith(QLatin1String("Absolute upper-left X:")))
-            left = v;
-        else if (line.startsWith(QLatin1String("Absolute upper-left Y:")))
-            top = v;
-        else if (line.startsWith(QLatin1String("Width:")))
-            width = v;
-        else if (line.startsWith(QLatin1String("Height:")))
-            height = v;
-    }
-    return QRect(left, top, width, height);
+    return test::xwininfo_geometry(
+        program->x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), win}));
 }
 
 void XTestFilecmds::key(const QString& keys) {

@@ -41,21 +41,8 @@ private:
 // The client area in root coordinates. xwininfo rather than xdotool, whose
 // geometry of a reparented window is off by the frame.
 QRect XTestFullscreen::geometry() {
-    int left = 0, top = 0, width = 0, height = 0;
-    const QString out = x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), win});
-    for (const QString& raw : out.split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        const int v = line.section(QLatin1Char(':'), 1).trimmed().toInt();
-        if (line.startsWith(QLatin1String("Absolute upper-left X:")))
-            left = v;
-        else if (line.startsWith(QLatin1String("Absolute upper-left Y:")))
-            top = v;
-        else if (line.startsWith(QLatin1String("Width:")))
-            width = v;
-        else if (line.startsWith(QLatin1String("Height:")))
-            height = v;
-    }
-    return QRect(left, top, width, height);
+    return glimra::test::xwininfo_geometry(
+        x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), win}));
 }
 
 QString XTestFullscreen::state() {
