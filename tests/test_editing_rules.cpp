@@ -12,6 +12,10 @@
 
 #include <exiv2/exiv2.hpp>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace glimra;
 
 namespace {
@@ -101,6 +105,7 @@ private Q_SLOTS:
     void name_near_the_limit_saves_in_place();
     void several_frames_data();
     void several_frames();
+    void several_frames_of_a_pipe();
     void save_as_start_data();
     void save_as_start();
     void camera_metadata_kept_data();
@@ -411,6 +416,18 @@ void TestEditingRules::several_frames() {
     const QString path = test::convert_with_imagemagick(dir.path(), convert);
     QVERIFY(!path.isEmpty());
     QCOMPARE(holds_several_frames(path), several);
+}
+
+void TestEditingRules::several_frames_of_a_pipe() {
+#ifndef Q_OS_UNIX
+    QSKIP("needs a FIFO");
+#else
+    // Swapped for a pipe after it was shown: asking must not wait for a writer.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("anim.webp"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QVERIFY(!holds_several_frames(path));
+#endif
 }
 
 void TestEditingRules::save_as_start_data() {

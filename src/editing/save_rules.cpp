@@ -2,6 +2,7 @@
 
 #include "editing/metadata_copy.h"
 #include "editing/safe_write.h"
+#include "viewer/decode_guard.h"
 #include "viewer/image_list.h"
 
 #include <QBuffer>
@@ -44,6 +45,12 @@ bool saves_in_place(const QString& path) {
 }
 
 bool holds_several_frames(const QString& path) {
+    // The file may have been swapped for a pipe since it was shown; reading its
+    // header would then block the window. The guard reads the header, so the
+    // count asks a reader of its own.
+    QImageReader guard(path);
+    if (!decode_refusal(guard).isEmpty())
+        return false;
     QImageReader reader(path);
     return reader.imageCount() > 1;
 }
