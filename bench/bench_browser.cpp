@@ -120,7 +120,12 @@ void BM_RefreshFolder(benchmark::State& state) {
     b.navigate(listing_folder());
     for (auto _ : state) {
         b.refresh();
-        // The layout and the first paint of the new cards, without the loader's decodes.
+        // The cards come over several turns; the layout and the first paint of
+        // the new cards count, the loader's decodes do not.
+        do {
+            TA::_timer(b)->stop();
+            QApplication::processEvents();
+        } while (!TA::listed(b));
         TA::_timer(b)->stop();
         QApplication::processEvents();
         benchmark::DoNotOptimize(TA::grid(b)->count());
@@ -198,10 +203,14 @@ void BM_LoaderLongestPause(benchmark::State& state) {
 // the moment the folder is asked for, each timed from its posting until the
 // grid has handled it, over the first three seconds (the folder tree's
 // background listing reports in during that time). first_key_ms counts from
-// the request for the folder.
+// the request for the folder, all_cards_ms until the last card is on the grid.
+// With the argument 1 the folder is entered as from view mode, with an image
+// near its end to make current.
 void BM_KeyLatencyHugeFolder(benchmark::State& state) {
     const QString folder = huge_folder();
-    double first_key = 0, worst_key = 0;
+    const QString select =
+        state.range(0) ? folder + QStringLiteral("/IMG_%1.png").arg(HUGE_FOLDER - 10) : QString();
+    double first_key = 0, worst_key = 0, all_cards = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Browser b;
@@ -228,8 +237,11 @@ void BM_KeyLatencyHugeFolder(benchmark::State& state) {
                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
         };
         // Queued from inside the key's delivery, so it runs once the grid is done with it.
+        qint64 filled = -1;
         const auto answered_key = [&] {
             const qint64 now = clock.nsecsElapsed();
+            if (filled < 0 && TA::grid(b)->count() == HUGE_FOLDER + 1)
+                filled = now;
             if (first < 0)
                 first = now;
             worst = std::max(worst, now - posted_at);
@@ -244,20 +256,22 @@ void BM_KeyLatencyHugeFolder(benchmark::State& state) {
         clock.start();
         // The key is pressed as the folder is asked for; it waits for the listing.
         post_key();
-        b.navigate(folder);
+        b.navigate(folder, select);
         loop.exec();
         first_key = std::max(first_key, first / 1e6);
+        all_cards = std::max(all_cards, filled / 1e6);
         worst_key = std::max(worst_key, worst / 1e6);
         state.counters["keys"] = answered;
         state.counters["cards"] = TA::grid(b)->count();
     }
     state.counters["first_key_ms"] = first_key;
     state.counters["worst_key_ms"] = worst_key;
+    state.counters["all_cards_ms"] = all_cards;
 }
 
 } // namespace
 
-BENCHMARK(BM_KeyLatencyHugeFolder)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_KeyLatencyHugeFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RefreshFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadThumb)->Unit(benchmark::kMillisecond)->MinTime(5.0);

@@ -16,8 +16,11 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace glimra;
 using glimra::test::TA;
@@ -75,6 +78,10 @@ private Q_SLOTS:
     void cards_in_view_go_first();
     void results_of_a_folder_left_are_dropped();
     void folder_cards_get_first_image();
+    void large_folder_fills_over_turns();
+    void large_folder_keeps_the_users_card();
+    void large_folder_queues_every_card();
+    void listing_of_a_folder_left_is_dropped();
     void size_control_steps();
     void preview_sizes();
     void activation_by_kind();
@@ -86,7 +93,14 @@ private Q_SLOTS:
 
 private:
     QString make_dir(const QString& rel);
+    // A folder too large to list at once: three sub-folders, a text file and
+    // LARGE_IMAGES empty images p1.png to p{n}.png, made once, in scrambled order.
+    const QString& large_dir();
+    // Its rows in the order shown.
+    static QStringList large_rows();
+    static constexpr int LARGE_IMAGES = LISTED_AT_ONCE + CARDS_PER_TURN + 100;
     QTemporaryDir tmp;
+    QString large;
 };
 
 QString TestBrowser::make_dir(const QString& rel) {
@@ -94,6 +108,28 @@ QString TestBrowser::make_dir(const QString& rel) {
     if (!QDir().mkpath(p))
         qFatal("cannot make %s", qPrintable(p));
     return native(p);
+}
+
+const QString& TestBrowser::large_dir() {
+    if (large.isEmpty()) {
+        large = make_dir("large");
+        for (const char* sub : {"d10", "d2", "d1"})
+            make_dir(QStringLiteral("large/") + sub);
+        test::write_bytes(large, "notes.txt", "x");
+        for (int i = 0; i < LARGE_IMAGES; ++i) {
+            QFile f(large + QStringLiteral("/p%1.png").arg((qint64(i) * 7919) % LARGE_IMAGES + 1));
+            if (!f.open(QIODevice::WriteOnly))
+                qFatal("cannot write %s", qPrintable(f.fileName()));
+        }
+    }
+    return large;
+}
+
+QStringList TestBrowser::large_rows() {
+    QStringList rows({"..", "d1", "d2", "d10"});
+    for (int i = 1; i <= LARGE_IMAGES; ++i)
+        rows << QStringLiteral("p%1.png").arg(i);
+    return rows;
 }
 
 void TestBrowser::initTestCase() {
@@ -512,6 +548,103 @@ void TestBrowser::folder_cards_get_first_image() {
     QCOMPARE(TA::grid(b)->item(2)->data(THUMB_ROLE).value<QPixmap>().size(), QSize(50, 20));
     QCOMPARE(TA::grid(b)->item(3)->data(THUMB_ROLE).value<QPixmap>().size(), QSize(256, 128));
     QVERIFY(!TA::grid(b)->item(4)->data(THUMB_ROLE).isValid());
+}
+
+void TestBrowser::large_folder_fills_over_turns() {
+    const QString dir = large_dir();
+    const QString wanted = native(dir + QStringLiteral("/p%1.png").arg(LARGE_IMAGES - 5));
+    Browser b;
+    b.resize(900, 500);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QSignalSpy spy(&b, &Browser::statusChanged);
+    b.navigate(dir, wanted);
+    // Back at once with the parent card current; the rest comes later.
+    QCOMPARE(TA::grid(b)->count(), 1);
+    QCOMPARE(TA::grid(b)->currentRow(), 0);
+    QTRY_VERIFY(TA::listed(b));
+    QCOMPARE(names_of(b), large_rows());
+    QCOMPARE(kind_at(b, 3), QStringLiteral("dir"));
+    QCOMPARE(kind_at(b, 4), QStringLiteral("img"));
+    QCOMPARE(TA::grid(b)->item(4)->data(PATH_ROLE).toString(), native(dir + "/p1.png"));
+    QListWidgetItem* cur = TA::grid(b)->currentItem();
+    QVERIFY(cur);
+    QCOMPARE(cur->data(PATH_ROLE).toString(), wanted);
+    QCOMPARE(TA::grid(b)->selectedItems(), QList<QListWidgetItem*>({cur}));
+    QVERIFY(TA::grid(b)->visualItemRect(cur).intersects(TA::grid(b)->viewport()->rect()));
+    // The total never shows a part of the folder: nothing before the sort, then all.
+    const QString all = QStringLiteral("총 %1 개체").arg(LARGE_IMAGES + 3);
+    QCOMPARE(spy.last().at(2).toString(), all);
+    for (const QVariantList& status : std::as_const(spy))
+        QVERIFY2(status.at(2) == all || status.at(2) == QStringLiteral("총 0 개체"),
+                 qPrintable(status.at(2).toString()));
+}
+
+void TestBrowser::large_folder_keeps_the_users_card() {
+    const QString dir = large_dir();
+    Browser b;
+    b.resize(900, 500);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    // The user moves on as soon as the first cards are there; the wanted card,
+    // far down, arrives later and must not take the cursor away.
+    QMetaObject::Connection moved;
+    moved = connect(&b, &Browser::statusChanged, this, [&] {
+        if (TA::grid(b)->count() > 1) {
+            disconnect(moved);
+            QTimer::singleShot(0, &b, [&] { QTest::keyClick(TA::grid(b), Qt::Key_Right); });
+        }
+    });
+    b.navigate(dir, native(dir + QStringLiteral("/p%1.png").arg(LARGE_IMAGES)));
+    QTRY_VERIFY(TA::listed(b));
+    QCOMPARE(TA::grid(b)->count(), LARGE_IMAGES + 4);
+    QCOMPARE(TA::grid(b)->currentItem()->text(), QStringLiteral("d1"));
+    QCOMPARE(TA::grid(b)->selectedItems(), QList<QListWidgetItem*>({TA::grid(b)->currentItem()}));
+}
+
+void TestBrowser::large_folder_queues_every_card() {
+    const QString dir = large_dir();
+    Browser b;
+    b.show();
+    b.hide();
+    // Paused, the loader keeps every card in its queue.
+    b.navigate(dir);
+    QTRY_VERIFY(TA::listed(b));
+    QCOMPARE(TA::grid(b)->currentRow(), 0);
+    QList<int> queued = TA::_queue(b);
+    std::sort(queued.begin(), queued.end());
+    QList<int> rows;
+    for (int row = 1; row < LARGE_IMAGES + 4; ++row)
+        rows << row;
+    QCOMPARE(queued, rows);
+}
+
+void TestBrowser::listing_of_a_folder_left_is_dropped() {
+    const QString dir = large_dir();
+    const QString small = make_dir("small");
+    test::write_image(small, "only.png");
+    Browser b;
+    // Left before its sort is back.
+    b.navigate(dir);
+    QVERIFY(TA::_listing(b));
+    b.navigate(small);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(names_of(b), QStringList({"..", "only.png"}));
+    QVERIFY(TA::listed(b));
+
+    // Left while its cards are going on the grid.
+    QMetaObject::Connection leave;
+    leave = connect(&b, &Browser::statusChanged, this, [&] {
+        if (TA::grid(b)->count() > 1 && TA::folder(b) == dir) {
+            disconnect(leave);
+            QTimer::singleShot(0, &b, [&] { b.navigate(small); });
+        }
+    });
+    b.navigate(dir);
+    QTRY_COMPARE(TA::folder(b), small);
+    QVERIFY(TA::listed(b));
+    QCOMPARE(names_of(b), QStringList({"..", "only.png"}));
 }
 
 void TestBrowser::size_control_steps() {

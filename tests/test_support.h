@@ -145,6 +145,10 @@ struct TestAccess {
     GLIMRA_TEST_MEMBER(_preview_job)
     GLIMRA_TEST_METHOD(_rerank)
     GLIMRA_TEST_MEMBER(_timer)
+    GLIMRA_TEST_MEMBER(_listing)
+    GLIMRA_TEST_MEMBER(_fill_timer)
+    // Whether a large folder's cards are all on the grid.
+    static bool listed(const Browser& b) { return !b._listing && !b._fill_timer->isActive(); }
     GLIMRA_TEST_MEMBER(folder_icon)
     GLIMRA_TEST_MEMBER(b_back)
     GLIMRA_TEST_MEMBER(b_fwd)

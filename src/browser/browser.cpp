@@ -16,6 +16,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtConcurrent>
+
+#include <limits>
 
 namespace glimra {
 
@@ -68,6 +72,9 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     _rerank_timer->setInterval(0);
     connect(_rerank_timer, &QTimer::timeout, this, &Browser::_rerank);
     connect(_decoder, &DecodeService::finished, this, &Browser::_on_decoded);
+    _fill_timer = new QTimer(this);
+    _fill_timer->setInterval(0);
+    connect(_fill_timer, &QTimer::timeout, this, [this] { _add_cards(CARDS_PER_TURN); });
     folder_icon = QFileIconProvider().icon(QFileIconProvider::Folder).pixmap(QSize(40, 40));
 
     auto* outer = new QVBoxLayout(this);
@@ -240,8 +247,9 @@ void Browser::go_up() {
 }
 
 void Browser::refresh(const QString& select) {
+    _stop_listing();
     {
-        // One status and one preview update at the end instead of one per card.
+        // The status and the preview are brought up to date once the cards are in.
         const QSignalBlocker quiet(grid);
         grid->clear();
         _drop_thumbs();
@@ -249,39 +257,100 @@ void Browser::refresh(const QString& select) {
         const QString parent = parent_path(folder);
         if (!parent.isEmpty())
             _add(QStringLiteral(".."), parent, QLatin1String(KIND_UP));
-        const FolderEntries entries = folder_cards(folder);
-        for (const QString& name : entries.folders)
-            _add(name, join_path(folder, name), QLatin1String(KIND_DIR));
-        for (const QString& name : entries.images)
-            _add(name, join_path(folder, name), QLatin1String(KIND_IMG));
-    }
-    const int first = grid->count() > 0 && kind_of(grid->item(0)) == QLatin1String(KIND_UP);
-    QStringList paths;
-    paths.reserve(grid->count() - first);
-    for (int row = first; row < grid->count(); ++row) {
-        _queue << row;
-        paths << grid->item(row)->data(PATH_ROLE).toString();
     }
     _thumb_dpr = grid->devicePixelRatioF();
+    QList<FolderEntry> listed = list_folder(folder).entries;
+    if (listed.size() <= LISTED_AT_ONCE) {
+        _to_add = folder_cards(folder, listed);
+        _wanted = find_card(folder, _to_add, select);
+        _add_cards(std::numeric_limits<qsizetype>::max());
+        return;
+    }
+    // Sorting 100,000 names alone would hold the window for a good part of a
+    // second; the parent card stands current meanwhile.
+    if (grid->count() > 0) {
+        grid->setCurrentRow(0);
+        _placed = grid->item(0);
+    }
+    _listing = new QFutureWatcher<SortedCards>(this);
+    connect(_listing, &QFutureWatcherBase::finished, this, &Browser::_on_sorted);
+    _listing->setFuture(QtConcurrent::run([where = folder, listed = std::move(listed), select] {
+        SortedCards sorted;
+        sorted.cards = folder_cards(where, listed);
+        sorted.selected = find_card(where, sorted.cards, select);
+        return sorted;
+    }));
+    emit_status();
+}
+
+void Browser::_on_sorted() {
+    const SortedCards sorted = _listing->result();
+    _listing->deleteLater();
+    _listing = nullptr;
+    _to_add = sorted.cards;
+    _wanted = sorted.selected;
+    _add_cards(CARDS_PER_TURN);
+}
+
+void Browser::_add_cards(qsizetype limit) {
+    const qsizetype folders = _to_add.folders.size();
+    const qsizetype total = folders + _to_add.images.size();
+    const qsizetype end = total - _added > limit ? _added + limit : total;
+    const int first_row = grid->count();
+    {
+        // One status and one preview update at the end instead of one per card.
+        const QSignalBlocker quiet(grid);
+        for (; _added < end; ++_added) {
+            const bool is_folder = _added < folders;
+            const QString& name =
+                is_folder ? _to_add.folders[_added] : _to_add.images[_added - folders];
+            _add(name, join_path(folder, name), QLatin1String(is_folder ? KIND_DIR : KIND_IMG));
+        }
+    }
+    for (int row = first_row; row < grid->count(); ++row)
+        _queue << row;
     _timer->setInterval(0);
     if (!_paused)
         _timer->start();
 
-    int row = 0;
-    if (!select.isEmpty()) {
-        const QString wanted =
-            QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(select)));
-        // An exact match wins over one that differs only in case.
-        const qsizetype found = find_path(paths, wanted);
-        if (found >= 0)
-            row = first + int(found);
+    const int up = grid->count() > 0 && kind_of(grid->item(0)) == QLatin1String(KIND_UP);
+    int row = -1;
+    if (_wanted >= 0 && _wanted < _added) {
+        if (grid->currentItem() == _placed)
+            row = up + int(_wanted);
+        _wanted = -1;
+    } else if (!grid->currentItem() && grid->count() > 0) {
+        row = 0;
     }
-    if (grid->count() > 0) {
-        grid->setCurrentRow(row);
-        grid->scrollToItem(grid->item(row), QAbstractItemView::PositionAtCenter);
+    if (row >= 0) {
+        // Plain setCurrentRow would leave the parent card selected beside it.
+        grid->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        _placed = grid->item(row);
+        grid->scrollToItem(_placed, QAbstractItemView::PositionAtCenter);
+    }
+    if (_added == total) {
+        _fill_timer->stop();
+        _to_add = FolderEntries();
+        _added = 0;
+        _wanted = -1;
+    } else if (!_fill_timer->isActive()) {
+        _fill_timer->start();
     }
     _submit_thumbs();
     emit_status();
+}
+
+void Browser::_stop_listing() {
+    if (_listing) {
+        _listing->disconnect(this);
+        _listing->deleteLater();
+        _listing = nullptr;
+    }
+    _fill_timer->stop();
+    _to_add = FolderEntries();
+    _added = 0;
+    _wanted = -1;
+    _placed = nullptr;
 }
 
 QString Browser::current_path() const {
@@ -316,8 +385,11 @@ void Browser::emit_status() {
     }
     const QString current = current_path();
     const bool has_up = grid->count() > 0 && kind_of(grid->item(0)) == QLatin1String(KIND_UP);
+    // While a large folder fills, the total already counts the cards to come.
+    const qsizetype to_come = _to_add.folders.size() + _to_add.images.size() - _added;
     Q_EMIT statusChanged(current.isEmpty() ? QString() : image_bits(current),
-                         selection_text(count, bytes), total_text(grid->count() - int(has_up)));
+                         selection_text(count, bytes),
+                         total_text(grid->count() - int(has_up) + int(to_come)));
 }
 
 void Browser::keyPressEvent(QKeyEvent* e) {

@@ -11,7 +11,9 @@
 
 #include "browser/card_delegate.h"
 #include "browser/folder_icon_provider.h"
+#include "browser/listing.h"
 
+template <typename T> class QFutureWatcher;
 class QFileSystemModel;
 class QLineEdit;
 class QListWidget;
@@ -37,6 +39,12 @@ struct DecodeResult;
 inline constexpr int THUMBS_IN_FLIGHT = 12;
 // Finished thumbnails put on cards per turn of the event loop.
 inline constexpr int THUMBS_PER_TURN = 4;
+
+// A folder of more entries than this is sorted in a worker and put on the grid
+// over several turns of the event loop; a smaller one appears complete at once.
+inline constexpr int LISTED_AT_ONCE = 4000;
+// Cards such a folder puts on the grid per turn.
+inline constexpr int CARDS_PER_TURN = 2000;
 
 // Data roles of a card.
 inline constexpr int PATH_ROLE = Qt::UserRole;
@@ -94,6 +102,13 @@ private:
     friend struct test::TestAccess;
 
     void _add(const QString& name, const QString& path, const QString& kind);
+    // Puts up to `limit` of the cards still to come on the grid, queues their
+    // thumbnails, and makes the wanted card current once it is there.
+    void _add_cards(qsizetype limit);
+    void _on_sorted();
+    // Drops a listing still on its way: its worker's result and the cards not
+    // yet on the grid.
+    void _stop_listing();
     void _activate(QListWidgetItem* card);
     void _apply_grid();
     // One tick of the thumbnail loader: puts at most THUMBS_PER_TURN finished
@@ -130,6 +145,17 @@ private:
     bool _paused = false;
     QTimer* _rerank_timer = nullptr;
     QPixmap folder_icon;
+    // The worker sorting a large folder's listing.
+    QFutureWatcher<SortedCards>* _listing = nullptr;
+    // Cards waiting for their turn, how many of them are on the grid already,
+    // and which of them to make current (-1 for none).
+    FolderEntries _to_add;
+    qsizetype _added = 0;
+    qsizetype _wanted = -1;
+    // The card the listing made current; once the user has moved away from it,
+    // a wanted card that arrives later no longer takes the cursor.
+    QListWidgetItem* _placed = nullptr;
+    QTimer* _fill_timer = nullptr;
 
     QToolButton* b_back = nullptr;
     QToolButton* b_fwd = nullptr;

@@ -60,8 +60,12 @@ QString join_path(const QString& folder, const QString& name) {
 }
 
 FolderEntries folder_cards(const QString& folder) {
+    return folder_cards(folder, list_folder(folder).entries);
+}
+
+FolderEntries folder_cards(const QString& folder, const QList<FolderEntry>& listed) {
     FolderEntries e;
-    for (const FolderEntry& entry : list_folder(folder).entries) {
+    for (const FolderEntry& entry : listed) {
         if (entry.kind == EntryKind::Folder) {
             // A hidden folder stays out even when its name looks like an image.
             if (!is_hidden(QFileInfo(join_path(folder, entry.name))))
@@ -73,6 +77,19 @@ FolderEntries folder_cards(const QString& folder) {
     sort_natural(e.folders);
     sort_natural(e.images);
     return e;
+}
+
+qsizetype find_card(const QString& folder, const FolderEntries& cards, const QString& select) {
+    if (select.isEmpty())
+        return -1;
+    QStringList paths;
+    paths.reserve(cards.folders.size() + cards.images.size());
+    for (const QString& name : cards.folders)
+        paths << join_path(folder, name);
+    for (const QString& name : cards.images)
+        paths << join_path(folder, name);
+    return find_path(paths,
+                     QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(select))));
 }
 
 QString clean_address(const QString& text) {

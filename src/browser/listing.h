@@ -1,6 +1,9 @@
 #pragma once
 
+#include "integration/platform.h"
+
 #include <QFileInfo>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +23,19 @@ struct FolderEntries {
     QStringList images;
 };
 FolderEntries folder_cards(const QString& folder);
+// The same from a listing already read; pure enough for a worker thread.
+FolderEntries folder_cards(const QString& folder, const QList<FolderEntry>& listed);
+
+// The position of the card whose path is `select` among the folders and then
+// the images; an exact match wins over one that differs only in case. -1 when
+// `select` is empty or names no card.
+qsizetype find_card(const QString& folder, const FolderEntries& cards, const QString& select);
+
+// A folder's cards as they are shown, and which of them to make current.
+struct SortedCards {
+    FolderEntries cards;
+    qsizetype selected = -1;
+};
 
 // The folder joined with a bare name, with the native separator.
 QString join_path(const QString& folder, const QString& name);
