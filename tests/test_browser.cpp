@@ -611,6 +611,8 @@ void TestBrowser::large_folder_queues_every_card() {
     b.navigate(dir);
     QTRY_VERIFY(TA::listed(b));
     QCOMPARE(TA::grid(b)->currentRow(), 0);
+    QVERIFY(!TA::_timer(b)->isActive());
+    QVERIFY(TA::_thumb_jobs(b).isEmpty());
     QList<int> queued = TA::_queue(b);
     std::sort(queued.begin(), queued.end());
     QList<int> rows;
