@@ -310,6 +310,7 @@ void TestIcons::every_command_themed_by_installed_theme() {
     reset_icon_font_cache_for_tests(&none);
     use_no_theme();
     MainWindow lettered;
+    QVERIFY(TA::startup_finished(lettered));
     const QMap<QString, QImage> letters = command_icons(lettered);
     QCOMPARE(letters.size(), 22 + 1 + 5);
 
@@ -319,6 +320,7 @@ void TestIcons::every_command_themed_by_installed_theme() {
     apply_fallback_icon_theme();
     QCOMPARE(QIcon::themeName(), QStringLiteral("Adwaita"));
     MainWindow themed;
+    QVERIFY(TA::startup_finished(themed));
     const QMap<QString, QImage> icons = command_icons(themed);
     QCOMPARE(icons.keys(), letters.keys());
     for (auto it = icons.cbegin(); it != icons.cend(); ++it) {

@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void zoom_label();
     void browser_status_only_in_list_mode();
 
+    void later_parts_of_startup_data();
+    void later_parts_of_startup();
     void list_mode();
     void open_from_browser();
     void enter_on_a_card_data();
@@ -681,6 +684,40 @@ void TestShellWindow::browser_status_only_in_list_mode() {
     QVERIFY(!TA::lbl_pos(*w)->isHidden());
     w->statusBar()->clearMessage();
     QVERIFY(!TA::lbl_zoom(*w)->isHidden());
+}
+
+void TestShellWindow::later_parts_of_startup_data() {
+    QTest::addColumn<bool>("shown");
+    // What the user does before the event loop has run once.
+    QTest::addColumn<QString>("at_once");
+    QTest::newRow("shown") << true << QString();
+    QTest::newRow("started for the tray") << false << QString();
+    QTest::newRow("list mode at once") << true << "list";
+    QTest::newRow("quit at once") << true << "quit";
+}
+
+void TestShellWindow::later_parts_of_startup() {
+    QFETCH(bool, shown);
+    QFETCH(QString, at_once);
+    if (shown)
+        w->show();
+    if (at_once == QLatin1String("list")) {
+        w->toggle_list(true);
+        QVERIFY(qobject_cast<Browser*>(TA::stack(*w)->currentWidget()));
+    } else if (at_once == QLatin1String("quit")) {
+        w->quit_app();
+    }
+
+    // Nobody asks for them: the window builds them on its own.
+    QVERIFY(TA::startup_finished(*w));
+    QCOMPARE(TA::stack(*w)->count(), 2);
+    QCOMPARE(TA::stack(*w)->widget(1), TA::browser(*w));
+    QCOMPARE(w->findChildren<Browser*>().size(), 1);
+    QCOMPARE(TA::stack(*w)->currentIndex(), at_once == QLatin1String("list") ? 1 : 0);
+    QVERIFY(TA::updater(*w));
+    QCOMPARE(TA::tray(*w)->isVisible(), at_once != QLatin1String("quit"));
+    QCOMPARE(w->findChildren<QSystemTrayIcon*>().size(), 1);
+    QCOMPARE(w->isVisible(), shown);
 }
 
 void TestShellWindow::list_mode() {

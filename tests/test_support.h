@@ -47,7 +47,18 @@ struct TestAccess {
     GLIMRA_TEST_MEMBER(_history)
     GLIMRA_TEST_MEMBER(_was_maximized)
     GLIMRA_TEST_MEMBER(view)
-    GLIMRA_TEST_MEMBER(browser)
+    // The browser, the tray icon and the update checker come after the first
+    // paint; their accessors wait for that rather than building them, so a
+    // start-up that never finishes fails where they are first used.
+    static bool startup_finished(MainWindow& w) {
+        return QTest::qWaitFor([&w] { return !w._startup_pending; }, 5000);
+    }
+    template <class M> static M& after_startup(MainWindow& w, M& member) {
+        if (!startup_finished(w))
+            qFatal("the window never finished its start-up");
+        return member;
+    }
+    static Browser*& browser(MainWindow& w) { return after_startup(w, w.browser); }
     GLIMRA_TEST_MEMBER(stack)
     GLIMRA_TEST_MEMBER(slide_timer)
     static const QImage& image(const MainWindow& w) { return w._history.image(); }
@@ -108,8 +119,8 @@ struct TestAccess {
     GLIMRA_TEST_MEMBER(swatch)
     GLIMRA_TEST_MEMBER(_quitting)
     GLIMRA_TEST_MEMBER(_tray_notified)
-    GLIMRA_TEST_MEMBER(tray)
-    GLIMRA_TEST_MEMBER(updater)
+    static QSystemTrayIcon*& tray(MainWindow& w) { return after_startup(w, w.tray); }
+    static UpdateChecker*& updater(MainWindow& w) { return after_startup(w, w.updater); }
     GLIMRA_TEST_MEMBER(_update_info)
     GLIMRA_TEST_MEMBER(_tray_available)
     GLIMRA_TEST_MEMBER(_show_balloon)

@@ -6,11 +6,20 @@
 #include "viewer/decode_service.h"
 #include "viewer/image_view.h"
 
+#include <QEvent>
 #include <QMovie>
 #include <QStackedWidget>
 #include <QTimer>
 
 namespace glimra {
+
+namespace {
+
+// How long a shown window may go without its first paint before start-up
+// finishes anyway.
+constexpr int FIRST_PAINT_WAIT_MS = 500;
+
+} // namespace
 
 MainWindow::MainWindow() {
     resize(1280, 820);
@@ -25,13 +34,9 @@ MainWindow::MainWindow() {
     // A graphics view takes every drag for its scene and then refuses the drop;
     // files dropped on the canvas belong to the window.
     view->setAcceptDrops(false);
-    browser = new Browser(nullptr, _decoder);
-    connect(browser, &Browser::imageActivated, this, &MainWindow::_open_from_browser);
-    connect(browser, &Browser::statusChanged, this, &MainWindow::_on_browser_status);
 
     stack = new QStackedWidget();
     stack->insertWidget(VIEW_PAGE, view);
-    stack->insertWidget(LIST_PAGE, browser);
     setCentralWidget(stack);
 
     slide_timer = new QTimer(this);
@@ -51,6 +56,43 @@ MainWindow::MainWindow() {
 
     _setup_resident();
     _update_ui();
+
+    // A window that is not shown (started for the tray) paints nothing: it
+    // finishes on the first pass of the event loop.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || _first_paint_seen)
+            _finish_startup();
+        else
+            QTimer::singleShot(FIRST_PAINT_WAIT_MS, this, &MainWindow::_finish_startup);
+    });
+}
+
+bool MainWindow::event(QEvent* e) {
+    if (e->type() == QEvent::Paint && !_first_paint_seen) {
+        _first_paint_seen = true;
+        // Queued, so the whole first frame reaches the screen before the rest is built.
+        QTimer::singleShot(0, this, &MainWindow::_finish_startup);
+    }
+    return QMainWindow::event(e);
+}
+
+void MainWindow::_finish_startup() {
+    if (!_startup_pending)
+        return;
+    _startup_pending = false;
+    _ensure_browser();
+    _setup_tray();
+    _setup_updater();
+}
+
+Browser* MainWindow::_ensure_browser() {
+    if (!browser) {
+        browser = new Browser(nullptr, _decoder);
+        connect(browser, &Browser::imageActivated, this, &MainWindow::_open_from_browser);
+        connect(browser, &Browser::statusChanged, this, &MainWindow::_on_browser_status);
+        stack->insertWidget(LIST_PAGE, browser);
+    }
+    return browser;
 }
 
 MainWindow::~MainWindow() {

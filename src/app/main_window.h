@@ -94,6 +94,7 @@ public:
     void show_about();
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
@@ -132,7 +133,13 @@ private:
     QSize _file_size;
     int _file_bits = 0;
 
-    // Children. The central stack shows the canvas or the browser.
+    // Start-up work the first paint does not need waits until the window has
+    // been painted once (app/main_window.cpp).
+    bool _startup_pending = true;
+    bool _first_paint_seen = false;
+
+    // Children. The central stack shows the canvas or the browser; the browser
+    // is made by _ensure_browser, never before the first paint.
     static constexpr int VIEW_PAGE = 0;
     static constexpr int LIST_PAGE = 1;
     ImageView* view = nullptr;
@@ -209,6 +216,11 @@ private:
 
     void _open_from_browser(const QString& path);
 
+    // Builds what start-up left for after the first paint, once: the browser,
+    // the tray icon and the update checker.
+    void _finish_startup();
+    Browser* _ensure_browser();
+
     // Asks for the current position's picture: from the read-ahead cache at
     // once, from a read-ahead in flight, or from a new decode.
     void _request_view(const QImage& ready = QImage());
@@ -250,8 +262,10 @@ private:
     void _store_capture(const QPixmap& shot);
 
     void _setup_resident();
+    // Creates and shows the tray icon with its menu; called once by _finish_startup.
+    void _setup_tray();
     void _toggle_autostart(bool on);
-    // Creates, wires and starts the update checker; called once by _setup_resident.
+    // Creates, wires and starts the update checker; called once by _finish_startup.
     void _setup_updater();
     void _on_update_available(const QVariantMap& info, bool manual);
     void _on_tray_message_clicked();

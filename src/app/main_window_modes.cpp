@@ -28,6 +28,7 @@ void MainWindow::toggle_list(std::optional<bool> on) {
         const QString where =
             !folder.isEmpty() ? folder
                               : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        _ensure_browser();
         stack->setCurrentIndex(LIST_PAGE);
         browser->navigate(where, current_path());
         browser->focus_grid();

@@ -15,9 +15,11 @@
 #include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include <cstdio>
+#include <thread>
 
 namespace glimra {
 
@@ -87,12 +89,16 @@ int run_application(int argc, char** argv) {
     if (answer_info_request(args))
         return 0;
     set_app_identity();
+    // Made while Qt connects to the display; joined before the first text.
+    std::jthread fonts = preload_font_configuration();
     // Qt sees the program name alone: every argument is ours ("--tray",
     // "--set-default" or a path), and a file named like one of Qt's options
     // must neither vanish nor change the window.
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     QApplication app(qt_argc, qt_argv);
+    if (fonts.joinable())
+        fonts.join();
     configure_application(app);
 
     // The hand-off comes before any other work: a launch that hands over pays
@@ -107,7 +113,9 @@ int run_application(int argc, char** argv) {
 
     install_qt_translation(app);
     configure_image_reader();
-    SUPPORTED();
+    // Asking for the formats loads every image plug-in; the first paint needs
+    // none of them, and the first look-up of a file waits for this one.
+    QThreadPool::globalInstance()->start([] { SUPPORTED(); });
 
     MainWindow window;
     start_instance_server(&window);

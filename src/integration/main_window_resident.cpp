@@ -37,12 +37,20 @@ void MainWindow::_setup_resident() {
     set_checked_quietly(a_tray_close, setting_bool(Setting::CloseToTray));
     set_checked_quietly(a_update_notify, setting_bool(Setting::UpdateNotify));
 
-    tray = new QSystemTrayIcon(logo_icon(), this);
-    tray->setToolTip(QString::fromLatin1(APP_NAME));
     _tray_available = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     _show_balloon = [this](const QString& title, const QString& text, int ms) {
+        _finish_startup();
         tray->showMessage(title, text, logo_icon(), ms);
     };
+
+    _update_info.reset();
+    // The tray icon and the update checker wait for the first paint (_finish_startup).
+    QTimer::singleShot(DEFAULT_VIEWER_DELAY_MS, this, &MainWindow::maybe_ask_default_viewer);
+}
+
+void MainWindow::_setup_tray() {
+    tray = new QSystemTrayIcon(logo_icon(), this);
+    tray->setToolTip(QString::fromLatin1(APP_NAME));
 
     auto* menu = new QMenu(this);
     menu->addAction(QString::fromLatin1(APP_NAME) + QStringLiteral(" 열기"), this,
@@ -66,10 +74,6 @@ void MainWindow::_setup_resident() {
     });
     connect(tray, &QSystemTrayIcon::messageClicked, this, &MainWindow::_on_tray_message_clicked);
     tray->show();
-
-    _update_info.reset();
-    _setup_updater();
-    QTimer::singleShot(DEFAULT_VIEWER_DELAY_MS, this, &MainWindow::maybe_ask_default_viewer);
 }
 
 void MainWindow::_toggle_autostart(bool on) {
@@ -89,6 +93,7 @@ void MainWindow::bring_to_front() {
 }
 
 void MainWindow::quit_app() {
+    _finish_startup();
     // The question about unsaved edits must be in view, not behind a tray icon.
     if (_history.modified())
         bring_to_front();
@@ -100,6 +105,7 @@ void MainWindow::quit_app() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    _finish_startup();
     if (!confirm_discard()) {
         e->ignore();
         return;

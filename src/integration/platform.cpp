@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -143,6 +144,16 @@ void set_desktop_file_name(QGuiApplication& app) {
     app.setDesktopFileName(QString::fromLatin1(DESKTOP_FILE_NAME));
 #else
     Q_UNUSED(app);
+#endif
+}
+
+std::jthread preload_font_configuration() {
+#ifndef Q_OS_WIN
+    // Fontconfig keeps one configuration per process, made safely from any
+    // thread; Qt's fonts then find it ready instead of parsing it themselves.
+    return std::jthread([] { FcInit(); });
+#else
+    return {};
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <thread>
 
 class QFile;
 class QGuiApplication;
@@ -36,6 +37,12 @@ FolderListing list_folder(const QString& folder);
 // Windows, the desktop file name elsewhere. Never fails start-up.
 void set_app_identity();
 void set_desktop_file_name(QGuiApplication& app);
+
+// Reads the desktop's font configuration on a thread of its own while the
+// display connection is being made, so the first text drawn finds it loaded.
+// The result joins the thread when it goes; an empty thread where the system
+// has nothing to read ahead.
+std::jthread preload_font_configuration();
 
 // The command line that starts this executable with `args`: the Windows form on
 // Windows, a Desktop Entry Exec value elsewhere.

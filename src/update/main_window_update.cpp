@@ -28,6 +28,7 @@ void MainWindow::_setup_updater() {
 }
 
 void MainWindow::check_update(bool manual) {
+    _finish_startup();
     updater->check(manual);
 }
 
