@@ -56,7 +56,7 @@ deb=${debs[0]}
 [[ $(dpkg-deb -f "$deb" Package) == tavrik-glimra ]] || fail "package name"
 [[ $(dpkg-deb -f "$deb" Version) == 1.0.0 ]] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6core6 libqt6gui6 libqt6widgets6 qt6-image-formats-plugins libqt6svg6 fonts-nanum; do
+for d in libqt6core6 libqt6gui6 libqt6widgets6 qt6-image-formats-plugins libqt6svg6 fonts-nanum libheif1; do
   [[ $depends == *"$d"* ]] || fail "Depends lacks $d: $depends"
 done
 contents=$(dpkg-deb -c "$deb")
