@@ -56,16 +56,19 @@ void BM_SortPlainCompare(benchmark::State& state) {
 
 // A photo-like 24 MP JPEG: smooth gradients with some texture, so the file is of
 // realistic size rather than a near-empty flat one; with a colour profile when
-// `space` is valid.
-QString make_photo(const QString& name, const QColorSpace& space) {
+// `space` is valid. Every photo has the same pixels. Each `folder` is a folder
+// of its own.
+QString make_photo(const QString& name, const QColorSpace& space, const QString& folder = {}) {
     static QTemporaryDir dir;
+    QDir(dir.path()).mkpath(folder.isEmpty() ? QStringLiteral(".") : folder);
     QImage img(6000, 4000, QImage::Format_RGB32);
     QPainter p(&img);
     QLinearGradient g(0, 0, 6000, 4000);
     g.setColorAt(0, QColor(30, 90, 160));
     g.setColorAt(1, QColor(220, 170, 60));
     p.fillRect(img.rect(), g);
-    auto* rng = QRandomGenerator::global();
+    QRandomGenerator seeded(24);
+    auto* rng = &seeded;
     for (int i = 0; i < 4000; ++i) {
         p.setBrush(QColor::fromRgb(rng->generate()));
         p.setPen(Qt::NoPen);
@@ -74,7 +77,7 @@ QString make_photo(const QString& name, const QColorSpace& space) {
     }
     p.end();
     img.setColorSpace(space);
-    const QString out = dir.filePath(name);
+    const QString out = QDir(dir.filePath(folder)).filePath(name);
     img.save(out, "JPEG", 90);
     return out;
 }
@@ -140,25 +143,32 @@ void BM_BareReaderRead(benchmark::State& state) {
     }
 }
 
-// The load of a photo with a profile as the program does it: the worker's
-// decode, then the canvas's pixmap (a copy, as the working image keeps the
-// decoded one), without and with the conversion for the screen.
-void BM_LoadShownAsStored(benchmark::State& state) {
-    const QString path = profiled_photo_path();
+// The load of a photo with a profile as the program does it, each alone in its
+// folder: the reduced first picture, then the full working image and its
+// picture for the screen, all made in the decode workers. As stored is the same
+// photo without a profile, which needs no conversion.
+void load_alone(benchmark::State& state, const QString& path) {
+    MainWindow w;
+    w.resize(1600, 1000);
+    w.open_path(path);
+    TA::settle(w);
     for (auto _ : state) {
-        const Decoded d = decode_file(path);
-        QPixmap pm = QPixmap::fromImage(d.image);
-        benchmark::DoNotOptimize(pm.cacheKey());
+        w.load_index(0, true);
+        TA::settle(w);
+        benchmark::DoNotOptimize(TA::image(w).constBits());
     }
+    if (TA::image(w).isNull())
+        state.SkipWithError("the photo did not load");
+}
+
+void BM_LoadShownAsStored(benchmark::State& state) {
+    load_alone(state,
+               make_photo(QStringLiteral("plain.jpg"), QColorSpace(), QStringLiteral("plain")));
 }
 
 void BM_LoadShownConverted(benchmark::State& state) {
-    const QString path = profiled_photo_path();
-    for (auto _ : state) {
-        const Decoded d = decode_file(path);
-        QPixmap pm = QPixmap::fromImage(to_display(d.image));
-        benchmark::DoNotOptimize(pm.cacheKey());
-    }
+    load_alone(state, make_photo(QStringLiteral("adobe.jpg"), QColorSpace(QColorSpace::AdobeRgb),
+                                 QStringLiteral("adobe")));
 }
 
 // The conversion alone, beside the bare decode of that photo and Qt's own conversion.
@@ -198,8 +208,21 @@ BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_StepFromReadAhead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_DecodeReduced)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_BareReaderRead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_LoadShownAsStored)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_LoadShownConverted)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Wall time, and the CPU time of all threads: the work is in the decode workers.
+BENCHMARK(BM_LoadShownAsStored)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadShownConverted)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_ReadWithProfile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_ToDisplay)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ToDisplay)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_QtColorConversion)->Unit(benchmark::kMillisecond)->MinTime(3.0);

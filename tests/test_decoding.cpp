@@ -185,12 +185,12 @@ void TestDecoding::cache_bounded_by_bytes_and_file_state() {
     img.fill(Qt::red);
     PreloadCache cache;
     cache.set_budget(3 * img.sizeInBytes());
-    cache.insert(paths[0], img);
-    cache.insert(paths[1], img);
-    cache.insert(paths[2], img);
+    cache.insert(paths[0], {img, img, {}});
+    cache.insert(paths[1], {img, img, {}});
+    cache.insert(paths[2], {img, img, {}});
     QCOMPARE(cache.size(), 3);
     // Over the budget: the oldest entry not asked to stay goes.
-    cache.insert(paths[3], img, {paths[0]});
+    cache.insert(paths[3], {img, img, {}}, {paths[0]});
     QCOMPARE(cache.size(), 3);
     QVERIFY(cache.contains(paths[0]));
     QVERIFY(!cache.contains(paths[1]));
@@ -199,7 +199,7 @@ void TestDecoding::cache_bounded_by_bytes_and_file_state() {
     // A picture alone over the budget is not kept.
     QImage huge(400, 400, QImage::Format_RGB32);
     huge.fill(Qt::blue);
-    cache.insert(paths[1], huge);
+    cache.insert(paths[1], {huge, huge, {}});
     QVERIFY(!cache.contains(paths[1]));
 
     // A file written since it was read is read anew.
@@ -210,6 +210,20 @@ void TestDecoding::cache_bounded_by_bytes_and_file_state() {
     QVERIFY(!cache.contains(paths[2]));
     QVERIFY(!cache.take(paths[3]).isNull());
     QVERIFY(!cache.contains(paths[3]));
+
+    // A picture converted for the screen holds two images' worth, one shown
+    // as stored holds one.
+    QImage converted = img.copy();
+    QCOMPARE((ReadyPicture{img, img, {}}.bytes()), img.sizeInBytes());
+    QCOMPARE((ReadyPicture{img, converted, {}}.bytes()), 2 * img.sizeInBytes());
+    cache.clear();
+    cache.insert(paths[0], {img, converted, {}});
+    cache.insert(paths[3], {img, img, {}});
+    QCOMPARE(cache.bytes(), 3 * img.sizeInBytes());
+    cache.insert(paths[1], {img, converted, {}});
+    QCOMPARE(cache.size(), 2);
+    QVERIFY(!cache.contains(paths[0]));
+    QVERIFY(cache.bytes() <= cache.budget());
 }
 
 void TestDecoding::held_steps_skip_passed_positions() {

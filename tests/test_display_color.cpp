@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/texts.h"
 #include "browser/thumbnails.h"
+#include "viewer/decode_service.h"
 #include "viewer/display_color.h"
 #include "viewer/image_view.h"
 
@@ -64,6 +65,9 @@ private Q_SLOTS:
     void other_formats_still_converted();
     void canvas_shows_converted_working_image_keeps_file_values();
     void thumbnails_and_preview_converted();
+    void worker_makes_the_screen_picture_data();
+    void worker_makes_the_screen_picture();
+    void read_ahead_and_return_show_converted();
 };
 
 void TestDisplayColor::matches_qt_transform_data() {
@@ -179,6 +183,88 @@ void TestDisplayColor::thumbnails_and_preview_converted() {
         QVERIFY2(near(thumb.pixelColor(20, 20), QColor(200, 40, 40), 3),
                  qPrintable(QString::number(size)));
     }
+}
+
+void TestDisplayColor::worker_makes_the_screen_picture_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("profiled");
+    QTest::addColumn<bool>("ask");
+    // Large enough for the conversion's own path and for the big-buffer decode.
+    QTest::newRow("png with a profile") << "pro.png" << true << true;
+    QTest::newRow("jpeg with a profile") << "pro.jpg" << true << true;
+    QTest::newRow("without a profile") << "plain.jpg" << false << true;
+    QTest::newRow("no display asked for") << "pro.png" << true << false;
+}
+
+void TestDisplayColor::worker_makes_the_screen_picture() {
+    QFETCH(QString, name);
+    QFETCH(bool, profiled);
+    QFETCH(bool, ask);
+    QTemporaryDir dir;
+    QImage patch = prophoto_patch(QSize(2400, 1600));
+    if (!profiled) {
+        patch.fill(QColor(200, 40, 40));
+        patch.setColorSpace(QColorSpace());
+    }
+    const QString path = QDir(dir.path()).absoluteFilePath(name);
+    QVERIFY(patch.save(path));
+    const QImage stored(path);
+
+    DecodeService service(nullptr, 1);
+    const DecodeResult r =
+        service.take(service.submit({path,
+                                     DecodePurpose::Full,
+                                     QSize(),
+                                     0,
+                                     {},
+                                     ask ? QColorSpace(QColorSpace::SRgb) : QColorSpace()}));
+    const Decoded& d = r.decoded;
+    QCOMPARE(d.image.size(), QSize(2400, 1600));
+    QCOMPARE(d.image.colorSpace(), stored.colorSpace());
+    QCOMPARE(d.image.pixelColor(2399, 1599), stored.pixelColor(2399, 1599));
+    if (!ask) {
+        QVERIFY(d.shown.isNull());
+        return;
+    }
+    QVERIFY(near(d.shown.pixelColor(0, 0), QColor(200, 40, 40), 3));
+    QVERIFY(near(d.shown.pixelColor(2399, 1599), QColor(200, 40, 40), 3));
+    // Nothing to convert: one shared picture, no second buffer.
+    QCOMPARE(d.shown.constBits() == d.image.constBits(), !profiled);
+}
+
+void TestDisplayColor::read_ahead_and_return_show_converted() {
+    QTemporaryDir dir;
+    const QImage patch = prophoto_patch(QSize(1600, 1000));
+    const QColor stored = patch.pixelColor(0, 0);
+    const QString a = QDir(dir.path()).absoluteFilePath(QStringLiteral("a.png"));
+    const QString b = QDir(dir.path()).absoluteFilePath(QStringLiteral("b.png"));
+    QVERIFY(patch.save(a));
+    QVERIFY(patch.save(b));
+
+    MainWindow w;
+    w.resize(900, 700);
+    w.open_path(a);
+    QVERIFY(TA::settle(w));
+    QTRY_VERIFY(TA::_preload(w).contains(b));
+    w.step(1);
+    QCOMPARE(TA::image(w).pixelColor(10, 10), stored);
+    QVERIFY(
+        near(TA::item(TA::view(w))->pixmap().toImage().pixelColor(10, 10), QColor(200, 40, 40)));
+
+    // An edit saved and left behind comes back as saved, not as first shown.
+    w.toggle_edit(true);
+    w.transform_image(QTransform().rotate(90));
+    QVERIFY(w.save());
+    w.toggle_edit(false);
+    w.step(1);
+    QVERIFY(TA::settle(w));
+    QVERIFY(TA::_preload(w).contains(b));
+    w.step(-1);
+    QVERIFY(TA::settle(w));
+    const QImage shown = TA::item(TA::view(w))->pixmap().toImage();
+    QCOMPARE(shown.size(), QSize(1000, 1600));
+    QVERIFY(near(shown.pixelColor(10, 10), QColor(200, 40, 40)));
+    QCOMPARE(TA::image(w).pixelColor(10, 10), stored);
 }
 
 GLIMRA_TEST_MAIN(TestDisplayColor)

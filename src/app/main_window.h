@@ -132,6 +132,12 @@ private:
     // The file's own size and bits, shown while its picture is reduced.
     QSize _file_size;
     int _file_bits = 0;
+    // What the screen got of the working image as loaded, and the cache key of
+    // that image; kept so the picture left behind goes to the read-ahead cache
+    // without converting it again.
+    QImage _shown;
+    QColorSpace _shown_space;
+    qint64 _shown_of = 0;
 
     // Start-up work the first paint does not need waits until the window has
     // been painted once (app/main_window.cpp).
@@ -223,11 +229,11 @@ private:
 
     // Asks for the current position's picture: from the read-ahead cache at
     // once, from a read-ahead in flight, or from a new decode.
-    void _request_view(const QImage& ready = QImage());
+    void _request_view(const ReadyPicture& ready = {});
     void _submit_view();
     void _on_decoded(const DecodeResult& r);
     // Makes a full image the working image and shows it.
-    void _show_full(const QImage& image, bool replace_reduced);
+    void _show_full(const ReadyPicture& picture, bool replace_reduced);
     void _preload_neighbours();
     // The full decode after a reduced picture, once it is wanted.
     void _submit_full();

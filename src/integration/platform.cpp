@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cstdlib>
 #include <memory>
 
 #ifdef Q_OS_WIN
@@ -30,6 +31,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -461,6 +463,31 @@ std::optional<SystemError> rename_file(const QString& from, const QString& to) {
 QString pictures_folder() {
     return QDir::toNativeSeparators(
         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+}
+
+QImage large_image(QSize size, QImage::Format format) {
+#ifdef MADV_HUGEPAGE
+    constexpr size_t HUGE_PAGE = size_t(2) << 20;
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (size.isEmpty() || depth <= 0)
+        return {};
+    const qsizetype bpl = (qsizetype(size.width()) * depth + 31) / 32 * 4;
+    const size_t bytes = size_t(bpl) * size_t(size.height());
+    // Small pictures gain nothing and would round up to a whole large page.
+    if (bytes < 4 * HUGE_PAGE)
+        return QImage(size, format);
+    const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    void* data = std::aligned_alloc(HUGE_PAGE, rounded);
+    if (!data)
+        return QImage(size, format);
+    // Only advice: without large pages the memory is as any other.
+    ::madvise(data, rounded, MADV_HUGEPAGE);
+    return QImage(
+        static_cast<uchar*>(data), size.width(), size.height(), bpl, format,
+        [](void* p) { std::free(p); }, data);
+#else
+    return QImage(size, format);
+#endif
 }
 
 } // namespace glimra

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -102,5 +104,11 @@ std::optional<SystemError> rename_file(const QString& from, const QString& to);
 
 // The user's Pictures folder, empty when the system has none.
 QString pictures_folder();
+
+// A blank image for a big picture about to be written in full, in memory the
+// system may back with large pages: a fresh 24 MP buffer otherwise costs about
+// as much in page faults as the pixels take to compute. Null when memory runs
+// out.
+QImage large_image(QSize size, QImage::Format format);
 
 } // namespace glimra

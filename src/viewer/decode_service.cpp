@@ -1,6 +1,8 @@
 #include "viewer/decode_service.h"
 
+#include "integration/platform.h"
 #include "viewer/decode_guard.h"
+#include "viewer/display_color.h"
 
 #include <QImageReader>
 #include <QPixelFormat>
@@ -41,7 +43,12 @@ Decoded decode_file(const QString& path, QSize bound) {
         reader.setScaledSize(header.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
         d.reduced = true;
     }
-    d.image = reader.read();
+    // A big full decode goes into memory that faults in fast; the reader fills an
+    // image of the right size and format as it is.
+    if (!d.reduced && header.isValid())
+        d.image = large_image(header, reader.imageFormat());
+    if (!reader.read(&d.image))
+        d.image = QImage();
     if (d.image.isNull()) {
         d.error = read_failure(reader);
         d.reduced = false;
@@ -72,8 +79,11 @@ struct DecodeService::Job : QRunnable {
     void run() override {
         if (cancelled)
             return finish({});
-        finish(request.work ? request.work(request.path)
-                            : decode_file(request.path, request.bound));
+        Decoded d =
+            request.work ? request.work(request.path) : decode_file(request.path, request.bound);
+        if (request.display.isValid() && !cancelled)
+            d.shown = to_display(d.image, request.display);
+        finish(std::move(d));
     }
     void finish(Decoded d) {
         // Once the lock is released a waiter may destroy the job, so nothing

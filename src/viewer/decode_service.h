@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColorSpace>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -27,10 +28,19 @@ struct DecodeRequest {
     qint64 tag = 0;
     // Work other than decode_file(path, bound), run in the worker as well.
     std::function<struct Decoded(const QString& path)> work = {};
+    // The screen's colour space, resolved by the receiver; when valid the
+    // worker also makes the picture the screen gets, so showing it costs the
+    // receiver nothing.
+    QColorSpace display = {};
 };
 
 struct Decoded {
+    // In the file's own colour space and values: what edits, saves and the
+    // pixel readout work on.
     QImage image;
+    // The picture converted into the request's display space; the same shared
+    // image when nothing needed converting, null when the request named none.
+    QImage shown;
     // The file's own width and height, orientation applied, and the bits of its
     // pixel format, whatever size was decoded.
     QSize full_size;

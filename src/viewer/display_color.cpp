@@ -1,5 +1,7 @@
 #include "viewer/display_color.h"
 
+#include "integration/platform.h"
+
 #include <QColorTransform>
 #include <QMutex>
 #include <QThread>
@@ -45,6 +47,9 @@ struct FastTransform {
     // light of each output channel (red lowest), in steps of the encoding table.
     std::array<std::array<quint64, 256>, 3> packed{};
     std::array<std::array<quint8, ENC_SIZE>, 3> enc{};
+    // The screen's three curves are one (as sRGB's are): the loop then reads a
+    // single table, which stays in the first-level cache beside the others.
+    bool one_curve = false;
     // Every value comes out as it went in: an sRGB profile written with sampled
     // curves, which Qt does not recognise as the sRGB it is.
     bool identity = false;
@@ -53,27 +58,42 @@ struct FastTransform {
 // Byte positions of red, green, blue and alpha in a pixel of four bytes.
 using Offsets = std::array<int, 4>;
 
-// Everything the loop reads lives in locals: the output bytes could otherwise
-// alias the tables and force the compiler to reload them for every pixel.
-void map_row(const FastTransform& t, const uchar* src, uchar* dst, int w, Offsets at) {
+// Everything the loop reads lives in locals: the output could otherwise alias
+// the tables and force the compiler to reload them for every pixel. A pixel is
+// read and written as one word (rows of four-byte pixels are word aligned), its
+// channels at fixed shifts, as shifts by a variable cost several times more.
+template <int RS, int GS, int BS>
+void map_row_at(const FastTransform& t, const uchar* src, uchar* dst, int w) {
     const quint64 *pr = t.packed[0].data(), *pg = t.packed[1].data(), *pb = t.packed[2].data();
-    const quint8 *er = t.enc[0].data(), *eg = t.enc[1].data(), *eb = t.enc[2].data();
-    const int ri = at[0], gi = at[1], bi = at[2], ai = at[3];
+    const quint8* er = t.enc[0].data();
+    const quint8* eg = t.one_curve ? er : t.enc[1].data();
+    const quint8* eb = t.one_curve ? er : t.enc[2].data();
+    constexpr quint32 alpha = ~((0xffu << RS) | (0xffu << GS) | (0xffu << BS));
     const auto index = [](quint64 sum, int row) {
-        const qint64 v = qint64((sum >> (row * FIELD_BITS)) & FIELD_MASK) - 3 * BIAS;
-        return size_t(std::clamp<qint64>(v, 0, ENC_SIZE - 1));
+        const int v = int((sum >> (row * FIELD_BITS)) & FIELD_MASK) - int(3 * BIAS);
+        return size_t(v < 0 ? 0 : (v > ENC_SIZE - 1 ? ENC_SIZE - 1 : v));
     };
-    for (int x = 0; x < w; ++x, src += 4, dst += 4) {
-        const uchar a = src[ai];
-        const quint64 sum = pr[src[ri]] + pg[src[gi]] + pb[src[bi]];
-        const uchar out_r = er[index(sum, 0)];
-        const uchar out_g = eg[index(sum, 1)];
-        const uchar out_b = eb[index(sum, 2)];
-        dst[ri] = out_r;
-        dst[gi] = out_g;
-        dst[bi] = out_b;
-        dst[ai] = a;
+    const auto* in = reinterpret_cast<const quint32*>(src);
+    auto* out = reinterpret_cast<quint32*>(dst);
+    for (int x = 0; x < w; ++x) {
+        const quint32 p = in[x];
+        const quint64 sum = pr[(p >> RS) & 0xff] + pg[(p >> GS) & 0xff] + pb[(p >> BS) & 0xff];
+        out[x] = (p & alpha) | quint32(er[index(sum, 0)]) << RS | quint32(eg[index(sum, 1)]) << GS |
+                 quint32(eb[index(sum, 2)]) << BS;
     }
+}
+
+void map_row(const FastTransform& t, const uchar* src, uchar* dst, int w, Offsets at) {
+    const auto shift = [](int byte) {
+        return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? byte * 8 : (3 - byte) * 8;
+    };
+    const int rs = shift(at[0]), gs = shift(at[1]), bs = shift(at[2]);
+    if (rs == 16 && gs == 8 && bs == 0)
+        map_row_at<16, 8, 0>(t, src, dst, w);
+    else if (rs == 0 && gs == 8 && bs == 16)
+        map_row_at<0, 8, 16>(t, src, dst, w);
+    else
+        map_row_at<24, 16, 8>(t, src, dst, w);
 }
 
 double channel_of(const QColor& c, int i) {
@@ -129,14 +149,16 @@ std::optional<FastTransform> build_fast(const QColorSpace& from, const QColorSpa
             t.enc[size_t(i)][size_t(v)] = quint8(std::lround(channel_of(e, i) * 255));
     }
 
+    t.one_curve = t.enc[0] == t.enc[1] && t.enc[0] == t.enc[2];
+
     // Trust the tables only where they agree with Qt's own transform.
     const QColorTransform full = from.transformationToColorSpace(to);
     t.identity = true;
     for (int r = 0; r < 256; r += 17)
         for (int g = 0; g < 256; g += 17)
             for (int b = 0; b < 256; b += 17) {
-                const std::array<uchar, 4> in{uchar(r), uchar(g), uchar(b), 255};
-                std::array<uchar, 4> out{};
+                alignas(quint32) const std::array<uchar, 4> in{uchar(r), uchar(g), uchar(b), 255};
+                alignas(quint32) std::array<uchar, 4> out{};
                 map_row(t, in.data(), out.data(), 1, {0, 1, 2, 3});
                 const QRgb want = full.map(qRgb(r, g, b));
                 if (std::abs(out[0] - qRed(want)) > 1 || std::abs(out[1] - qGreen(want)) > 1 ||
@@ -145,8 +167,8 @@ std::optional<FastTransform> build_fast(const QColorSpace& from, const QColorSpa
                 t.identity = t.identity && in == out;
             }
     for (int v = 0; v < 256 && t.identity; ++v) {
-        const std::array<uchar, 4> in{uchar(v), uchar(v), uchar(v), 255};
-        std::array<uchar, 4> out{};
+        alignas(quint32) const std::array<uchar, 4> in{uchar(v), uchar(v), uchar(v), 255};
+        alignas(quint32) std::array<uchar, 4> out{};
         map_row(t, in.data(), out.data(), 1, {0, 1, 2, 3});
         t.identity = in == out;
     }
@@ -176,7 +198,9 @@ void apply_fast(const FastTransform& t, const QImage& in, QImage& out, Offsets a
     const uchar* src = in.constBits();
     uchar* dst = out.bits();
     const qsizetype src_bpl = in.bytesPerLine(), dst_bpl = out.bytesPerLine();
-    const int parts = std::clamp(QThread::idealThreadCount(), 1, std::max(1, h / 64));
+    // Bands of a few dozen rows, several per core: on a busy machine a core that
+    // falls behind then holds up only its last band.
+    const int parts = std::clamp(4 * QThread::idealThreadCount(), 1, std::max(1, h / 32));
     std::vector<int> strips(static_cast<size_t>(parts));
     std::iota(strips.begin(), strips.end(), 0);
     QtConcurrent::blockingMap(strips, [&](int s) {
@@ -226,7 +250,7 @@ QImage to_display(const QImage& image, const QColorSpace& target) {
     const qsizetype pixels = qsizetype(image.width()) * image.height();
     if (!fast || !at || pixels < FAST_MIN_PIXELS)
         return image.convertedToColorSpace(target);
-    QImage out(image.size(), image.format());
+    QImage out = large_image(image.size(), image.format());
     if (out.isNull())
         return image;
     apply_fast(*fast, image, out, *at);

@@ -127,16 +127,25 @@ void MainWindow::load_index(int i, bool force) {
     index = std::clamp(i, 0, int(files.size()) - 1);
     _stop_movie();
     // Taken out before the picture being left goes in, so the budget cannot push it out.
-    const QImage ready = left != current_path() ? _preload.take(current_path()) : QImage();
+    const ReadyPicture ready =
+        left != current_path() ? _preload.take(current_path()) : ReadyPicture();
     // The picture being left is a neighbour now: kept, it makes going back instant.
     if (_history.has_image() && !_history.modified() && !_reduced_shown && !left.isEmpty() &&
         left != current_path()) {
         QStringList keep;
         for (int p : preload_positions(index, int(files.size()), _direction))
             keep << files[p];
+        // A saved edit is no longer what the screen got at load; its picture is
+        // made again when it is shown.
+        const QImage& working = _history.image();
+        const bool same = working.cacheKey() == _shown_of;
         if (keep.contains(left))
-            _preload.insert(left, _history.image(), keep);
+            _preload.insert(
+                left, {working, same ? _shown : QImage(), same ? _shown_space : QColorSpace()},
+                keep);
     }
+    _shown = QImage();
+    _shown_of = 0;
     _history.clear();
     _reduced_shown = false;
     _file_size = QSize();
@@ -170,12 +179,12 @@ void MainWindow::_drop_view_jobs() {
     _view_waiting = false;
 }
 
-void MainWindow::_request_view(const QImage& ready) {
+void MainWindow::_request_view(const ReadyPicture& ready) {
     _drop_view_jobs();
     const QString path = current_path();
     if (path.isEmpty())
         return;
-    const QImage cached = ready.isNull() ? _preload.take(path) : ready;
+    const ReadyPicture cached = ready.isNull() ? _preload.take(path) : ready;
     if (!cached.isNull()) {
         _show_full(cached, false);
         return;
@@ -199,9 +208,13 @@ void MainWindow::_submit_view() {
     // Hidden or not laid out yet: the window's own size stands in.
     if (canvas.width() < 64 || canvas.height() < 64)
         canvas = size();
-    _view_job = _decoder->submit(
-        {current_path(), DecodePurpose::View,
-         QSize(qRound(canvas.width() * dpr), qRound(canvas.height() * dpr)), index});
+    _view_job =
+        _decoder->submit({current_path(),
+                          DecodePurpose::View,
+                          QSize(qRound(canvas.width() * dpr), qRound(canvas.height() * dpr)),
+                          index,
+                          {},
+                          display_color_space(view)});
 }
 
 void MainWindow::_on_decoded(const DecodeResult& r) {
@@ -220,7 +233,7 @@ void MainWindow::_on_decoded(const DecodeResult& r) {
             const QList<int> around = preload_positions(index, int(files.size()), _direction);
             for (int p : around)
                 if (files[p] == path && !d.image.isNull())
-                    _preload.insert(path, d.image);
+                    _preload.insert(path, {d.image, d.shown, r.request.display});
             return;
         }
     }
@@ -232,7 +245,7 @@ void MainWindow::_on_decoded(const DecodeResult& r) {
             _show_unreadable(d.error);
             return;
         }
-        _show_full(d.image, true);
+        _show_full({d.image, d.shown, r.request.display}, true);
         return;
     }
     if (r.id != _view_job)
@@ -253,13 +266,14 @@ void MainWindow::_on_decoded(const DecodeResult& r) {
         _show_unreadable(d.error);
         return;
     }
+    const ReadyPicture picture{d.image, d.shown, r.request.display};
     if (!d.reduced) {
-        _show_full(d.image, false);
+        _show_full(picture, false);
         return;
     }
     // The reduced picture stands in at the file's own size in scene pixels, so
     // the full one replaces it without moving or changing the zoom.
-    QPixmap pm = _display_pixmap(d.image);
+    QPixmap pm = QPixmap::fromImage(shown_for(picture, display_color_space(view)));
     pm.setDevicePixelRatio(qreal(d.image.width()) / d.full_size.width());
     view->set_pixmap(pm);
     end_failure_message(statusBar());
@@ -275,7 +289,8 @@ void MainWindow::_on_decoded(const DecodeResult& r) {
 
 void MainWindow::_submit_full() {
     if (_reduced_shown && !_full_job)
-        _full_job = _decoder->submit({current_path(), DecodePurpose::Full, QSize(), index});
+        _full_job = _decoder->submit(
+            {current_path(), DecodePurpose::Full, QSize(), index, {}, display_color_space(view)});
 }
 
 void MainWindow::_resume_view() {
@@ -285,12 +300,15 @@ void MainWindow::_resume_view() {
         _preload_neighbours();
 }
 
-void MainWindow::_show_full(const QImage& image, bool replace_reduced) {
-    _history.load(image);
+void MainWindow::_show_full(const ReadyPicture& picture, bool replace_reduced) {
+    _history.load(picture.image);
+    _shown_space = display_color_space(view);
+    _shown = shown_for(picture, _shown_space);
+    _shown_of = _history.image().cacheKey();
     if (replace_reduced)
-        view->set_full_source(to_display(image, display_color_space(view)));
+        view->set_full_source(_shown);
     else
-        view->set_pixmap(_display_pixmap(image));
+        view->set_pixmap(QPixmap::fromImage(_shown));
     end_failure_message(statusBar());
     _reduced_shown = false;
     _file_size = QSize();
@@ -306,7 +324,7 @@ void MainWindow::_preload_neighbours() {
     QStringList wanted;
     for (int p : preload_positions(index, int(files.size()), _direction))
         wanted << files[p];
-    _preload.set_budget(preload_budget(_history.image().sizeInBytes()));
+    _preload.set_budget(preload_budget(ReadyPicture{_history.image(), _shown, {}}.bytes()));
     _preload.retain(wanted);
     for (auto it = _preload_jobs.begin(); it != _preload_jobs.end();) {
         if (wanted.contains(it.key())) {
@@ -318,8 +336,10 @@ void MainWindow::_preload_neighbours() {
     }
     for (const QString& path : std::as_const(wanted))
         if (!_preload_jobs.contains(path) && !_preload.contains(path))
-            _preload_jobs.insert(path,
-                                 _decoder->submit({path, DecodePurpose::Preload, QSize(), index}));
+            _preload_jobs.insert(
+                path,
+                _decoder->submit(
+                    {path, DecodePurpose::Preload, QSize(), index, {}, display_color_space(view)}));
 }
 
 void MainWindow::_ensure_full() {
@@ -348,6 +368,8 @@ void MainWindow::_clear_image(bool keep_files) {
     if (!keep_files)
         index = -1;
     _history.clear();
+    _shown = QImage();
+    _shown_of = 0;
     view->set_pixmap(QPixmap());
     _update_ui();
 }

@@ -1,5 +1,7 @@
 #include "viewer/preload_cache.h"
 
+#include "viewer/display_color.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -19,6 +21,17 @@ QList<int> preload_positions(int index, int count, int direction) {
     return out;
 }
 
+qint64 ReadyPicture::bytes() const {
+    const bool shared = shown.isNull() || shown.constBits() == image.constBits();
+    return image.sizeInBytes() + (shared ? 0 : shown.sizeInBytes());
+}
+
+QImage shown_for(const ReadyPicture& picture, const QColorSpace& target) {
+    if (!picture.shown.isNull() && picture.shown_space == target)
+        return picture.shown;
+    return to_display(picture.image, target);
+}
+
 qint64 preload_budget(qint64 image_bytes) {
     return std::min(PRELOAD_NEIGHBOURS * std::max<qint64>(image_bytes, 0), PRELOAD_CAP_BYTES);
 }
@@ -35,19 +48,20 @@ qsizetype PreloadCache::_find(const QString& path) const {
     return -1;
 }
 
-void PreloadCache::insert(const QString& path, const QImage& image, const QStringList& keep) {
+void PreloadCache::insert(const QString& path, const ReadyPicture& picture,
+                          const QStringList& keep) {
     remove(path);
-    if (image.isNull() || image.sizeInBytes() > _budget)
+    if (picture.isNull() || picture.bytes() > _budget)
         return;
     const QFileInfo info(path);
-    _entries.append({path, image, info.size(), info.lastModified()});
-    _bytes += image.sizeInBytes();
+    _entries.append({path, picture, info.size(), info.lastModified()});
+    _bytes += picture.bytes();
     QStringList kept = keep;
     kept << path;
     _trim(kept);
 }
 
-QImage PreloadCache::find(const QString& path) const {
+ReadyPicture PreloadCache::find(const QString& path) const {
     const qsizetype i = _find(path);
     if (i < 0)
         return {};
@@ -55,27 +69,27 @@ QImage PreloadCache::find(const QString& path) const {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() != e.file_size || info.lastModified() != e.modified)
         return {};
-    return e.image;
+    return e.picture;
 }
 
-QImage PreloadCache::take(const QString& path) {
-    const QImage image = find(path);
+ReadyPicture PreloadCache::take(const QString& path) {
+    ReadyPicture picture = find(path);
     remove(path);
-    return image;
+    return picture;
 }
 
 void PreloadCache::remove(const QString& path) {
     const qsizetype i = _find(path);
     if (i < 0)
         return;
-    _bytes -= _entries[i].image.sizeInBytes();
+    _bytes -= _entries[i].picture.bytes();
     _entries.removeAt(i);
 }
 
 void PreloadCache::retain(const QStringList& keep) {
     for (qsizetype i = _entries.size() - 1; i >= 0; --i)
         if (!keep.contains(_entries[i].path)) {
-            _bytes -= _entries[i].image.sizeInBytes();
+            _bytes -= _entries[i].picture.bytes();
             _entries.removeAt(i);
         }
 }
@@ -93,7 +107,7 @@ void PreloadCache::_trim(const QStringList& keep) {
                 ++i;
                 continue;
             }
-            _bytes -= _entries[i].image.sizeInBytes();
+            _bytes -= _entries[i].picture.bytes();
             _entries.removeAt(i);
         }
 }

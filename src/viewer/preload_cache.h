@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColorSpace>
 #include <QDateTime>
 #include <QImage>
 #include <QList>
@@ -21,6 +22,24 @@ QList<int> preload_positions(int index, int count, int direction);
 // Room for the neighbours of a picture of `image_bytes`, within the cap.
 qint64 preload_budget(qint64 image_bytes);
 
+// A full decode as the canvas takes it: the working image in the file's own
+// colour space and values, and the picture for the screen, converted into
+// `shown_space` (the one shared image when nothing needed converting; null when
+// it is yet to be made).
+struct ReadyPicture {
+    QImage image;
+    QImage shown;
+    QColorSpace shown_space;
+
+    bool isNull() const { return image.isNull(); }
+    // Memory held, a shared picture counted once.
+    qint64 bytes() const;
+};
+
+// The picture for a screen in `target`: the one made with the decode when it
+// was made for that space, converted here otherwise.
+QImage shown_for(const ReadyPicture& picture, const QColorSpace& target);
+
 // Fully decoded images of the open folder, bounded by bytes. An entry counts
 // only while its file still has the size and time it had when it was read,
 // so a picture saved or replaced meanwhile is read anew.
@@ -31,14 +50,14 @@ public:
     qint64 bytes() const { return _bytes; }
     int size() const { return int(_entries.size()); }
 
-    // Keeps the image unless it alone is over the budget; then drops the
+    // Keeps the picture unless it alone is over the budget; then drops the
     // oldest entries not in `keep` until the total fits.
-    void insert(const QString& path, const QImage& image, const QStringList& keep = {});
-    // The image, or a null one when it is missing or its file changed.
-    QImage find(const QString& path) const;
+    void insert(const QString& path, const ReadyPicture& picture, const QStringList& keep = {});
+    // The picture, or a null one when it is missing or its file changed.
+    ReadyPicture find(const QString& path) const;
     bool contains(const QString& path) const { return !find(path).isNull(); }
-    // Removes the entry and hands its image over.
-    QImage take(const QString& path);
+    // Removes the entry and hands its picture over.
+    ReadyPicture take(const QString& path);
     void remove(const QString& path);
     // Drops what is not in `keep`.
     void retain(const QStringList& keep);
@@ -47,7 +66,7 @@ public:
 private:
     struct Entry {
         QString path;
-        QImage image;
+        ReadyPicture picture;
         qint64 file_size = -1;
         QDateTime modified;
     };
