@@ -6,6 +6,9 @@
 #include "browser/card_delegate.h"
 #include "browser/card_geometry.h"
 #include "browser/preview_label.h"
+#include "browser/thumbnail_cache.h"
+#include "integration/platform.h"
+#include "viewer/decode_service.h"
 
 #include <QAbstractFileIconProvider>
 #include <QDir>
@@ -13,6 +16,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -43,6 +48,27 @@ QString kind_at(const Browser& b, int row) {
 }
 
 // Runs the loader by hand, one call per timer tick, until it stops itself.
+// A decode service of one thread that a job of the test's own holds until the
+// gate opens (at the latest when the gate goes), so no other decode starts.
+struct HeldDecoder {
+    DecodeService service{nullptr, 1};
+    QSemaphore gate;
+    struct Opener {
+        QSemaphore& gate;
+        ~Opener() { gate.release(); }
+    } opener{gate};
+
+    HeldDecoder() {
+        DecodeRequest hold{QString(), DecodePurpose::View, {}, 0};
+        hold.work = [this](const QString&) {
+            gate.acquire();
+            return Decoded();
+        };
+        service.submit(hold);
+    }
+    void open() { gate.release(); }
+};
+
 int ticks_until_stopped(Browser& b) {
     int ticks = 0;
     while (TA::_timer(b)->isActive() && ticks < 100) {
@@ -76,6 +102,7 @@ private Q_SLOTS:
     void loader_pauses_while_hidden();
     void thumbnails_go_on_cards_in_queue_order();
     void cards_in_view_go_first();
+    void cards_scrolled_past_give_back_their_threads();
     void results_of_a_folder_left_are_dropped();
     void folder_cards_get_first_image();
     void large_folder_fills_over_turns();
@@ -84,6 +111,7 @@ private Q_SLOTS:
     void listing_of_a_folder_left_is_dropped();
     void size_control_steps();
     void preview_sizes();
+    void preview_shows_card_thumbnail_until_its_own();
     void activation_by_kind();
     void selected_images_in_row_order();
     void backspace_only_in_grid();
@@ -506,6 +534,40 @@ void TestBrowser::cards_in_view_go_first() {
     QCOMPARE(TA::_queue(b).mid(in_view.size()), rest);
 }
 
+void TestBrowser::cards_scrolled_past_give_back_their_threads() {
+    const QString dir = make_dir("past");
+    for (int i = 0; i < 40; ++i)
+        test::write_image(dir, QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    HeldDecoder decoder;
+    Browser b(nullptr, &decoder.service);
+    b.resize(900, 500);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    b.navigate(dir);
+    QList<int> first;
+    for (int row = 1; row <= THUMBS_IN_FLIGHT; ++row)
+        first << row;
+    QCOMPARE(TA::_pending(b), first);
+    QListWidget* grid = TA::grid(b);
+    grid->scrollToBottom();
+    QList<int> in_view, out_of_view;
+    for (int row = 1; row < grid->count(); ++row)
+        (grid->visualItemRect(grid->item(row)).intersects(grid->viewport()->rect()) ? in_view
+                                                                                    : out_of_view)
+            << row;
+    QVERIFY(!in_view.isEmpty() && !in_view.contains(THUMBS_IN_FLIGHT));
+    // None of the first cards' decodes has started: they make way for the cards
+    // now in view and wait behind them, in row order.
+    const QList<int> expected = (in_view + out_of_view).mid(0, THUMBS_IN_FLIGHT);
+    QTRY_COMPARE(TA::_pending(b), expected);
+    QCOMPARE(TA::_thumb_jobs(b).size(), THUMBS_IN_FLIGHT);
+    QCOMPARE(TA::_queue(b), (in_view + out_of_view).mid(THUMBS_IN_FLIGHT));
+    decoder.open();
+    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    for (int row = 1; row < grid->count(); ++row)
+        QVERIFY(!grid->item(row)->data(THUMB_ROLE).value<QPixmap>().isNull());
+}
+
 void TestBrowser::results_of_a_folder_left_are_dropped() {
     const QString wide = make_dir("left/wide");
     const QString tall = make_dir("left/tall");
@@ -698,6 +760,39 @@ void TestBrowser::preview_sizes() {
     QCOMPARE(TA::preview(b)->text(), PreviewLabel::PLACEHOLDER);
     TA::grid(b)->setCurrentRow(2);
     QCOMPARE(TA::preview(b)->text(), PreviewLabel::PLACEHOLDER);
+}
+
+void TestBrowser::preview_shows_card_thumbnail_until_its_own() {
+    const QString dir = make_dir("pvthumb");
+    const QString big = test::write_image(dir, "big.png", QSize(3000, 2000), Qt::red);
+    HeldDecoder decoder;
+    Browser b(nullptr, &decoder.service);
+    b.navigate(dir);
+    TA::grid(b)->setCurrentRow(1);
+    QVERIFY(TA::_preview_job(b) != 0);
+    QCOMPARE(TA::preview(b)->text(), PreviewLabel::PLACEHOLDER);
+    // The card's thumbnail comes in while the preview's own decode waits.
+    QImage blue(256, 170, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    TA::_ready(b).insert(1, blue);
+    TA::_load_some(b);
+    QCOMPARE(TA::_pm(TA::preview(b)).size(), QSize(256, 170));
+    decoder.open();
+    QTRY_COMPARE(TA::_preview_job(b), quint64(0));
+    QCOMPARE(TA::_pm(TA::preview(b)).size(), QSize(1024, 682));
+    QCOMPARE(TA::_pm(TA::preview(b)).toImage().pixelColor(5, 5), QColor(Qt::red));
+
+    // The preview went into the shared cache and comes from there next time.
+    const QString root = thumbnail_cache_root();
+    QVERIFY(QFileInfo::exists(
+        thumbnail_cache_file(root, QStringLiteral("xx-large"), thumbnail_uri(big))));
+    QImage green(1024, 682, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QVERIFY(write_cached_thumb(root, big, 1024, green));
+    TA::grid(b)->setCurrentRow(0);
+    TA::grid(b)->setCurrentRow(1);
+    QTRY_COMPARE(TA::_preview_job(b), quint64(0));
+    QCOMPARE(TA::_pm(TA::preview(b)).toImage().pixelColor(5, 5), QColor(Qt::green));
 }
 
 void TestBrowser::activation_by_kind() {

@@ -37,6 +37,8 @@
 
 #include <limits>
 
+#include <algorithm>
+
 namespace glimra {
 
 namespace {
@@ -70,7 +72,10 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     _rerank_timer = new QTimer(this);
     _rerank_timer->setSingleShot(true);
     _rerank_timer->setInterval(0);
-    connect(_rerank_timer, &QTimer::timeout, this, &Browser::_rerank);
+    connect(_rerank_timer, &QTimer::timeout, this, [this] {
+        _rerank();
+        _submit_thumbs();
+    });
     connect(_decoder, &DecodeService::finished, this, &Browser::_on_decoded);
     _fill_timer = new QTimer(this);
     _fill_timer->setInterval(0);
@@ -488,7 +493,8 @@ void Browser::_submit_thumbs() {
     const qreal dpr = grid->devicePixelRatioF();
     const QColorSpace display = display_color_space(this);
     const QString cache = thumbnail_cache_root();
-    while (!_paused && _thumb_jobs.size() < THUMBS_IN_FLIGHT && !_queue.isEmpty()) {
+    const int in_flight = std::max(THUMBS_IN_FLIGHT, 2 * _decoder->threads());
+    while (!_paused && _thumb_jobs.size() < in_flight && !_queue.isEmpty()) {
         const int row = _queue.takeFirst();
         const QListWidgetItem* card = grid->item(row);
         if (!card)
@@ -512,15 +518,29 @@ void Browser::_rerank() {
     if (_queue.isEmpty())
         return;
     const QRect shown = grid->viewport()->rect();
-    QList<int> in_view, rest;
-    for (int row : std::as_const(_queue)) {
+    const auto in_view_now = [&](int row) {
         const QListWidgetItem* card = grid->item(row);
-        if (card && grid->visualItemRect(card).intersects(shown))
-            in_view << row;
-        else
-            rest << row;
+        return card && grid->visualItemRect(card).intersects(shown);
+    };
+    QList<int> in_view, rest;
+    for (int row : std::as_const(_queue))
+        (in_view_now(row) ? in_view : rest) << row;
+    if (in_view.isEmpty())
+        return;
+    // Cards scrolled past would otherwise hold the threads the new view needs.
+    QList<int> back;
+    for (auto it = _thumb_jobs.begin(); it != _thumb_jobs.end();) {
+        if (!in_view_now(it.value()) && _decoder->withdraw(it.key())) {
+            back << it.value();
+            it = _thumb_jobs.erase(it);
+        } else {
+            ++it;
+        }
     }
-    _queue = in_view + rest;
+    std::sort(back.begin(), back.end());
+    for (int row : std::as_const(back))
+        _pending.removeOne(row);
+    _queue = in_view + back + rest;
 }
 
 void Browser::_on_decoded(const DecodeResult& r) {
@@ -557,8 +577,14 @@ void Browser::_load_some() {
         }
         const int row = _pending.takeFirst();
         const QImage image = _ready.take(row);
-        if (QListWidgetItem* card = grid->item(row); card && !image.isNull())
-            card->setData(THUMB_ROLE, thumb_pixmap(image, THUMB_MAX));
+        QListWidgetItem* card = grid->item(row);
+        if (!card || image.isNull())
+            continue;
+        const QPixmap pm = thumb_pixmap(image, THUMB_MAX);
+        card->setData(THUMB_ROLE, pm);
+        // The preview still waiting for its own decode shows the card's thumbnail meanwhile.
+        if (_preview_job && card == grid->currentItem())
+            preview->set_source(pm);
     }
 }
 
@@ -588,10 +614,11 @@ void Browser::_update_preview(QListWidgetItem* current, QListWidgetItem*) {
         preview->set_source(current->data(THUMB_ROLE).value<QPixmap>());
         const qreal dpr = preview->devicePixelRatioF();
         const QColorSpace display = display_color_space(this);
+        const QString cache = thumbnail_cache_root();
         DecodeRequest request{current->data(PATH_ROLE).toString(), DecodePurpose::Preview, {}, 0};
-        request.work = [dpr, display](const QString& path) {
+        request.work = [dpr, display, cache](const QString& path) {
             Decoded d;
-            d.image = read_thumb_image(path, PREVIEW_MAX, dpr, display);
+            d.image = cached_thumb_image(cache, path, PREVIEW_MAX, dpr, display);
             return d;
         };
         _preview_job = _decoder->submit(request);

@@ -34,8 +34,9 @@ class DecodeService;
 class PreviewLabel;
 struct DecodeResult;
 
-// Thumbnail decodes handed to the decode service at a time; the rest wait in
-// the queue, so a scroll can still move the visible cards to its front.
+// Thumbnail decodes handed to the decode service at a time, at least, and two
+// for each of its threads; the rest wait in the queue, so a scroll can still
+// move the visible cards to its front.
 inline constexpr int THUMBS_IN_FLIGHT = 12;
 // Finished thumbnails put on cards per turn of the event loop.
 inline constexpr int THUMBS_PER_TURN = 4;
@@ -118,7 +119,8 @@ private:
     void _submit_thumbs();
     // Forgets every thumbnail queued, in flight or waiting for its turn.
     void _drop_thumbs();
-    // Moves the queued rows whose cards are in view to the front.
+    // Moves the queued rows whose cards are in view to the front; decodes of
+    // cards out of view that have not started go back into the queue behind them.
     void _rerank();
     void _on_decoded(const DecodeResult& r);
     void _update_preview(QListWidgetItem* current, QListWidgetItem* previous);

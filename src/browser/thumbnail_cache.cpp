@@ -61,6 +61,9 @@ bool write_entry(const QString& file, const QImage& image, const QString& uri,
     tagged.setText(QStringLiteral("Thumb::Size"), QString::number(info.size()));
     tagged.setText(QStringLiteral("Software"), QString::fromLatin1(APP_NAME));
     QImageWriter writer(&tmp, "png");
+    // zlib's quickest level: a tenth of the default's time for a little more
+    // disk, and the card waits for this write.
+    writer.setCompression(1);
     if (!writer.write(tagged) || !tmp.flush())
         return false;
     tmp.close();
@@ -162,7 +165,10 @@ QImage cached_thumb_image(const QString& root, const QString& path, int size, qr
                           const QColorSpace& display) {
     const int device_size = qRound(size * std::max(dpr, 1.0));
     // The cache's own pictures are never thumbnailed into it.
-    const bool use_cache = !root.isEmpty() && !inside(QFileInfo(path).absoluteFilePath(), root);
+    // Beyond the largest size folder the cache would give a blurred picture.
+    const bool use_cache = !root.isEmpty() &&
+                           device_size <= FOLDER_EDGES[std::size(FOLDER_EDGES) - 1] &&
+                           !inside(QFileInfo(path).absoluteFilePath(), root);
     if (!use_cache)
         return read_thumb_image(path, size, dpr, display);
     const int edge = thumbnail_folder_edge(device_size);

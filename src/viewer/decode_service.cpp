@@ -105,7 +105,9 @@ struct DecodeService::Job : QRunnable {
 
 DecodeService::DecodeService(QObject* parent, int threads) : QObject(parent) {
     // One thread stays for the window, the compositor and the rest of the system.
-    const int n = threads > 0 ? threads : std::clamp(QThread::idealThreadCount() - 1, 1, 6);
+    // Full-size decodes are bounded by the jobs the viewer keeps, not by the
+    // threads, so a folder's cards may use most of the cores.
+    const int n = threads > 0 ? threads : std::clamp(QThread::idealThreadCount() - 1, 1, 12);
     _pool.setMaxThreadCount(n);
     _pool.setExpiryTimeout(-1);
 }

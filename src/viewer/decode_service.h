@@ -88,6 +88,7 @@ public:
     // through `finished`; for work that cannot go on without the image.
     DecodeResult take(quint64 id);
     int active() const { return int(_jobs.size()); }
+    int threads() const { return _pool.maxThreadCount(); }
 
 Q_SIGNALS:
     void finished(const glimra::DecodeResult& result);
