@@ -24,6 +24,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void thumbnails_go_on_cards_in_queue_order();
     void cards_in_view_go_first();
     void cards_scrolled_past_give_back_their_threads();
+    void cards_and_tree_paint_after_the_first_frame();
     void results_of_a_folder_left_are_dropped();
     void folder_cards_get_first_image();
     void large_folder_fills_over_turns();
@@ -566,6 +568,33 @@ void TestBrowser::cards_scrolled_past_give_back_their_threads() {
     QTRY_VERIFY(!TA::_timer(b)->isActive());
     for (int row = 1; row < grid->count(); ++row)
         QVERIFY(!grid->item(row)->data(THUMB_ROLE).value<QPixmap>().isNull());
+}
+
+void TestBrowser::cards_and_tree_paint_after_the_first_frame() {
+    const QString dir = make_dir("staged");
+    test::write_image(dir, "a.png");
+    Browser b;
+    b.resize(900, 500);
+    b.navigate(dir);
+    // The first paint of each, in order.
+    struct PaintLog : QObject {
+        QHash<QObject*, QString> names;
+        QStringList order;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (e->type() == QEvent::Paint && !order.contains(names.value(watched)))
+                order << names.value(watched);
+            return false;
+        }
+    } log;
+    log.names = {
+        {&b, "window"}, {TA::grid(b)->viewport(), "cards"}, {TA::tree(b)->viewport(), "tree"}};
+    for (QObject* o : log.names.keys())
+        o->installEventFilter(&log);
+    b.show();
+    QVERIFY(!TA::grid(b)->updatesEnabled());
+    QVERIFY(!TA::tree(b)->updatesEnabled());
+    QTRY_VERIFY(TA::grid(b)->updatesEnabled() && TA::tree(b)->updatesEnabled());
+    QTRY_COMPARE(log.order, QStringList({"window", "cards", "tree"}));
 }
 
 void TestBrowser::results_of_a_folder_left_are_dropped() {

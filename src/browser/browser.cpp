@@ -147,6 +147,9 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     for (int column = 1; column <= 3; ++column)
         tree->hideColumn(column);
     tree->setHeaderHidden(true);
+    // Every row has the same height; the tree then measures one instead of
+    // each of the hundreds of folders a place like /tmp holds.
+    tree->setUniformRowHeights(true);
     tree->setAccessibleName(QStringLiteral("폴더 트리"));
     connect(tree, &QTreeView::clicked, this,
             [this](const QModelIndex& index) { navigate(fs->filePath(index)); });
@@ -161,6 +164,7 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setMouseTracking(true);
     grid->setItemDelegate(new CardDelegate(this, this));
+    grid->viewport()->installEventFilter(this);
     _apply_grid();
     connect(grid, &QListWidget::itemActivated, this, &Browser::_activate);
     connect(grid, &QListWidget::itemSelectionChanged, this, &Browser::emit_status);
@@ -419,6 +423,41 @@ void Browser::showEvent(QShowEvent* e) {
         _timer->setInterval(0);
         _timer->start();
     }
+    if (!_staging) {
+        _staging = true;
+        grid->setUpdatesEnabled(false);
+        tree->setUpdatesEnabled(false);
+        // Should no frame come (a window kept off screen), they paint anyway.
+        QTimer::singleShot(100, this, &Browser::_end_staging);
+    }
+}
+
+void Browser::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    if (_staging)
+        QTimer::singleShot(0, this, &Browser::_end_staging);
+}
+
+void Browser::_end_staging() {
+    if (!_staging)
+        return;
+    _staging = false;
+    _tree_waits = true;
+    grid->setUpdatesEnabled(true);
+    QTimer::singleShot(100, this, &Browser::_release_tree);
+}
+
+void Browser::_release_tree() {
+    if (!_tree_waits)
+        return;
+    _tree_waits = false;
+    tree->setUpdatesEnabled(true);
+}
+
+bool Browser::eventFilter(QObject* watched, QEvent* e) {
+    if (_tree_waits && e->type() == QEvent::Paint && watched == grid->viewport())
+        QTimer::singleShot(0, this, &Browser::_release_tree);
+    return QWidget::eventFilter(watched, e);
 }
 
 void Browser::hideEvent(QHideEvent* e) {

@@ -98,6 +98,10 @@ protected:
     // where it stopped when it is shown again.
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    // The frame that shows the browser is the costliest of all; the cards and
+    // the folder tree are painted in turns of their own after it, so the window
+    // keeps answering meanwhile.
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     friend struct test::TestAccess;
@@ -126,6 +130,10 @@ private:
     void _update_preview(QListWidgetItem* current, QListWidgetItem* previous);
     // On a screen of another pixel ratio the cards and the preview are decoded again.
     void _on_screen_changed();
+    // Lets the grid paint, and the tree once the grid has.
+    void _end_staging();
+    void _release_tree();
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
     DecodeService* _decoder = nullptr;
     QString folder;
@@ -145,6 +153,10 @@ private:
     quint64 _preview_job = 0;
     QTimer* _timer = nullptr;
     bool _paused = false;
+    // Shown, and the grid and the tree wait for the first frame to be painted;
+    // then the tree waits for the grid's.
+    bool _staging = false;
+    bool _tree_waits = false;
     QTimer* _rerank_timer = nullptr;
     QPixmap folder_icon;
     // The worker sorting a large folder's listing.
