@@ -259,6 +259,8 @@ void TestShellWindow::toolbars_and_menu() {
                           "파일 정보", "단축키 도움말", "-", "기본 이미지 뷰어로 설정...",
                           autostart, "닫으면 트레이에서 계속 실행", "새 버전 알림 받기",
                           "업데이트 확인", "-", "Tavrik Glimra 정보"}));
+    // The icons of the closed menu and the hidden edit toolbar come after the first paint.
+    QVERIFY(TA::startup_finished(*w));
     const QList<QAction*> menu = TA::more_menu(*w)->actions();
     QCOMPARE(menu[11], TA::a_autostart(*w));
     QCOMPARE(menu[12], TA::a_tray_close(*w));
@@ -381,6 +383,7 @@ void TestShellWindow::actions() {
     QCOMPARE(a->isCheckable(), checkable);
     QVERIFY(!a->isChecked());
     QCOMPARE(a->parent(), w.get());
+    QVERIFY(TA::startup_finished(*w));
     QCOMPARE(a->icon().pixmap(64, 64).toImage(),
              glyph_pixmap(glyph, fallback, mirror, plain).toImage());
     // Added to the window so the shortcut works while the toolbars are hidden.

@@ -26,6 +26,9 @@ MainWindow::MainWindow() {
     setAcceptDrops(true);
     // The window itself takes the keys; the canvas never takes focus.
     setFocusPolicy(Qt::StrongFocus);
+    // Before the children exist, so each is styled once as it is polished
+    // rather than made again when the sheet arrives.
+    setStyleSheet(STYLE);
 
     _decoder = new DecodeService(this);
     connect(_decoder, &DecodeService::finished, this, &MainWindow::_on_decoded);
@@ -51,8 +54,6 @@ MainWindow::MainWindow() {
     connect(view, &ImageView::zoomChanged, this, &MainWindow::_on_zoom_changed);
     connect(view, &ImageView::wheelNav, this, &MainWindow::step);
     connect(view, &ImageView::doubleClicked, this, &MainWindow::toggle_fullscreen);
-
-    setStyleSheet(STYLE);
 
     _setup_resident();
     _update_ui();
@@ -80,6 +81,7 @@ void MainWindow::_finish_startup() {
     if (!_startup_pending)
         return;
     _startup_pending = false;
+    _paint_later_icons();
     _ensure_browser();
     _setup_tray();
     _setup_updater();

@@ -218,12 +218,17 @@ private:
     struct Command;
     void _add_command(const Command& c);
     void _build_actions();
+    // Icons of what the first paint does not show, painted by _finish_startup
+    // or as soon as edit mode shows its toolbar.
+    QList<std::function<void()>> _later_icons;
+    void _paint_later_icons();
     void _build_toolbars();
 
     void _open_from_browser(const QString& path);
 
-    // Builds what start-up left for after the first paint, once: the browser,
-    // the tray icon and the update checker.
+    // Builds what start-up left for after the first paint, once: the icons of
+    // the hidden edit toolbar and menu, the browser, the tray icon and the
+    // update checker.
     void _finish_startup();
     Browser* _ensure_browser();
 

@@ -13,6 +13,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <utility>
+
 namespace glimra {
 
 namespace {
@@ -25,6 +27,9 @@ enum CommandOption : unsigned {
     Mirrored = 2,
     // The glyph is ordinary text, drawn in the text font whatever icon font exists.
     TextGlyph = 4,
+    // Shown only on the edit toolbar, which starts hidden: its icon is painted
+    // after the window's first paint.
+    OnEditBar = 8,
 };
 
 QString glyph(char16_t code_point) {
@@ -47,8 +52,14 @@ struct MainWindow::Command {
 
 void MainWindow::_add_command(const Command& c) {
     const QString fallback = c.fallback.isEmpty() ? c.text.left(1) : c.fallback;
-    auto* a = new QAction(
-        glyph_icon(c.glyph, fallback, c.options & Mirrored, c.options & TextGlyph), c.text, this);
+    auto* a = new QAction(c.text, this);
+    auto paint_icon = [a, glyph = c.glyph, fallback, options = c.options] {
+        a->setIcon(glyph_icon(glyph, fallback, options & Mirrored, options & TextGlyph));
+    };
+    if (c.options & OnEditBar)
+        _later_icons << paint_icon;
+    else
+        paint_icon();
     a->setCheckable(c.options & Checkable);
     connect(a, &QAction::triggered, this,
             [this, run = c.run](bool checked) { run(*this, checked); });
@@ -61,6 +72,11 @@ void MainWindow::_add_command(const Command& c) {
     }
     addAction(a);
     this->*c.action = a;
+}
+
+void MainWindow::_paint_later_icons() {
+    for (const std::function<void()>& paint : std::exchange(_later_icons, {}))
+        paint();
 }
 
 void MainWindow::_build_actions() {
@@ -179,49 +195,49 @@ void MainWindow::_build_actions() {
          glyph(0xE7A8),
          QStringLiteral("자"),
          {QStringLiteral("Ctrl+X")},
-         NoOptions,
+         OnEditBar,
          [](W& w, bool) { w.crop_selection(); }},
         {&W::a_mosaic,
          QStringLiteral("모자이크"),
          glyph(0xE8B3),
          glyph(0x25A6),
          {QStringLiteral("Ctrl+M")},
-         NoOptions,
+         OnEditBar,
          [](W& w, bool) { w.mosaic_selection(); }},
         {&W::a_blur,
          QStringLiteral("흐리게"),
          glyph(0xE81E),
          glyph(0x25CC),
          {QStringLiteral("Ctrl+B")},
-         NoOptions,
+         OnEditBar,
          [](W& w, bool) { w.blur_selection(); }},
         {&W::a_undo,
          QStringLiteral("이전"),
          glyph(0xE7A7),
          QStringLiteral("이"),
          {QStringLiteral("Ctrl+Z")},
-         NoOptions,
+         OnEditBar,
          [](W& w, bool) { w.undo(); }},
         {&W::a_save,
          QStringLiteral("저장"),
          glyph(0xE74E),
          QStringLiteral("저"),
          {QStringLiteral("Ctrl+S")},
-         NoOptions,
+         OnEditBar,
          [](W& w, bool) { w.save(); }},
         {&W::a_saveas,
          QStringLiteral("다른 이름 저장"),
          glyph(0xE792),
          QStringLiteral("다"),
          {QStringLiteral("Ctrl+Shift+S")},
-         NoOptions,
+         OnEditBar,
          [](W& w, bool) { w.save_as(); }},
         {&W::a_edit_close,
          QStringLiteral("편집 종료"),
          glyph(0xE711),
          QStringLiteral("편"),
          {},
-         NoOptions,
+         OnEditBar,
          [](W& w, bool) { w.toggle_edit(false); }},
     };
     for (const Command& c : commands)
@@ -255,7 +271,9 @@ void MainWindow::_build_actions() {
             [](bool on) { write_setting(Setting::UpdateNotify, on); });
     more_menu->addAction(QStringLiteral("업데이트 확인"), this, [this] { check_update(true); });
     more_menu->addSeparator();
-    more_menu->addAction(logo_icon(), about_title(), this, [this] { show_about(); });
+    QAction* about = more_menu->addAction(about_title(), this, [this] { show_about(); });
+    // The menu is closed at start.
+    _later_icons << [about] { about->setIcon(logo_icon()); };
 
     a_more = new QAction(glyph_icon(glyph(0xE712), glyph(0x2026)), QStringLiteral("더보기"), this);
     a_more->setMenu(more_menu);

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -45,6 +47,16 @@ bool install_qt_translation(QApplication& app) {
         return true;
     delete tr;
     return false;
+}
+
+std::jthread look_up_fonts() {
+    QFont brand(QStringLiteral("Segoe UI"), 22);
+    brand.setBold(true);
+    return std::jthread([fonts = QList<QFont>{QApplication::font(), brand}] {
+        QFontDatabase::families();
+        for (const QFont& f : fonts)
+            (void)QFontInfo(f).family();
+    });
 }
 
 void configure_image_reader() {
@@ -111,6 +123,11 @@ int run_application(int argc, char** argv) {
         return 0;
     }
 
+    std::jthread fonts_found = look_up_fonts();
+#ifndef Q_OS_WIN
+    // The toolbar takes its glyphs from the icon theme here.
+    load_icon_theme_indexes();
+#endif
     install_qt_translation(app);
     configure_image_reader();
     // Asking for the formats loads every image plug-in; the first paint needs

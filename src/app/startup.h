@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <thread>
+
 class QApplication;
 
 namespace glimra {
@@ -11,6 +13,11 @@ void configure_application(QApplication& app);
 
 // Loads Qt's own Korean texts for the standard dialog buttons, when installed.
 bool install_qt_translation(QApplication& app);
+
+// Fills the font database and finds the faces that stand in for the
+// program's fonts, on a thread of its own: both are shared by every thread,
+// and the window's first text then finds them ready. Joined when the result goes.
+std::jthread look_up_fonts();
 
 // Lets real camera photos through the decoder while absurd headers stay refused.
 void configure_image_reader();

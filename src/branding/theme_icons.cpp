@@ -94,4 +94,9 @@ void apply_fallback_icon_theme() {
         QIcon::setThemeName(theme);
 }
 
+void load_icon_theme_indexes() {
+    // A name no theme has walks the whole chain, down to the base theme.
+    QIcon::hasThemeIcon(QStringLiteral("tavrik-glimra-no-such-icon"));
+}
+
 } // namespace glimra

@@ -29,4 +29,9 @@ QString fallback_icon_theme(const QString& current, const QStringList& search_pa
 // Sets the fallback theme of fallback_icon_theme() for this process.
 void apply_fallback_icon_theme();
 
+// Reads the indexes of the icon theme and of the themes below it, which the
+// first look-up of a toolbar glyph would otherwise do, so start-up can do it
+// while other threads work.
+void load_icon_theme_indexes();
+
 } // namespace glimra

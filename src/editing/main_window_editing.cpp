@@ -25,6 +25,7 @@ void MainWindow::toggle_edit(std::optional<bool> on) {
     if (want) {
         toggle_list(false);
         _ensure_static();
+        _paint_later_icons();
     }
     edit_tb->setVisible(want && !isFullScreen());
     view->set_edit_mode(want);
