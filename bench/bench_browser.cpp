@@ -1,7 +1,8 @@
 // The browser's listing of a 10,000-image folder beside a bare directory walk,
 // its bounded thumbnail read of large JPEGs beside a bare scaled QImageReader
 // read, the longest pause of the event loop while the loader works, and how
-// soon keys are answered on entering a folder of 100,000 images.
+// soon keys are answered on entering a folder of 100,000 images, and what one
+// frame of a grid full of thumbnails costs to paint.
 #include "../tests/test_support.h"
 #include "app/startup.h"
 #include "browser/browser.h"
@@ -18,6 +19,8 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -269,8 +272,47 @@ void BM_KeyLatencyHugeFolder(benchmark::State& state) {
     state.counters["all_cards_ms"] = all_cards;
 }
 
+// One frame of the cards a 1280 x 820 window shows (four columns, five rows),
+// each with a 256 x 170 thumbnail scaled into its card while painting, as
+// the grid paints them once their thumbnails are in.
+void BM_PaintCards(benchmark::State& state) {
+    const QString dir = scratch().filePath(QStringLiteral("cards"));
+    QDir().mkpath(dir);
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    for (int i = 0; i < 20; ++i)
+        small.save(dir + QStringLiteral("/DSC_%1.jpg").arg(i, 4, 10, QLatin1Char('0')), "JPEG");
+    Browser b;
+    b.navigate(dir);
+    TA::_timer(b)->stop();
+    QImage thumb(256, 170, QImage::Format_RGB32);
+    thumb.fill(QColor(90, 120, 160));
+    const QPixmap pm = QPixmap::fromImage(thumb);
+    QListWidget* grid = TA::grid(b);
+    for (int row = 1; row < grid->count(); ++row)
+        grid->item(row)->setData(THUMB_ROLE, pm);
+    const QSize cell = grid->gridSize();
+    QImage frame(cell.width() * 4, cell.height() * 5, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        frame.fill(Qt::white);
+        QPainter p(&frame);
+        for (int row = 1; row < grid->count(); ++row) {
+            QStyleOptionViewItem option;
+            option.rect =
+                QRect(QPoint(((row - 1) % 4) * cell.width(), ((row - 1) / 4) * cell.height()),
+                      b.card_size());
+            option.state = QStyle::State_Enabled;
+            option.font = grid->font();
+            grid->itemDelegate()->paint(&p, option, grid->model()->index(row, 0));
+        }
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["cards"] = grid->count() - 1;
+}
+
 } // namespace
 
+BENCHMARK(BM_PaintCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyLatencyHugeFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RefreshFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
