@@ -136,13 +136,13 @@ int run_application(int argc, char** argv) {
 
     MainWindow window;
     start_instance_server(&window);
-    if (!args.contains(QLatin1String("--tray")))
-        window.show();
     const QStringList paths = path_arguments(args);
-    if (!paths.isEmpty()) {
-        window.show();
+    // What was asked for is opened before the window goes on screen: shown
+    // first, it would sit there unable to answer until the folder was read.
+    if (!paths.isEmpty())
         window.open_path(paths.first());
-    }
+    if (!paths.isEmpty() || !args.contains(QLatin1String("--tray")))
+        window.show();
     return QApplication::exec();
 }
 
