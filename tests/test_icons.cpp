@@ -311,6 +311,7 @@ void TestIcons::every_command_themed_by_installed_theme() {
     use_no_theme();
     MainWindow lettered;
     QVERIFY(TA::startup_finished(lettered));
+    QVERIFY(TA::browser(lettered));
     const QMap<QString, QImage> letters = command_icons(lettered);
     QCOMPARE(letters.size(), 22 + 1 + 5);
 
@@ -321,6 +322,7 @@ void TestIcons::every_command_themed_by_installed_theme() {
     QCOMPARE(QIcon::themeName(), QStringLiteral("Adwaita"));
     MainWindow themed;
     QVERIFY(TA::startup_finished(themed));
+    QVERIFY(TA::browser(themed));
     const QMap<QString, QImage> icons = command_icons(themed);
     QCOMPARE(icons.keys(), letters.keys());
     for (auto it = icons.cbegin(); it != icons.cend(); ++it) {

@@ -713,14 +713,18 @@ void TestShellWindow::later_parts_of_startup() {
 
     // Nobody asks for them: the window builds them on its own.
     QVERIFY(TA::startup_finished(*w));
-    QCOMPARE(TA::stack(*w)->count(), 2);
-    QCOMPARE(TA::stack(*w)->widget(1), TA::browser(*w));
-    QCOMPARE(w->findChildren<Browser*>().size(), 1);
-    QCOMPARE(TA::stack(*w)->currentIndex(), at_once == QLatin1String("list") ? 1 : 0);
     QVERIFY(TA::updater(*w));
     QCOMPARE(TA::tray(*w)->isVisible(), at_once != QLatin1String("quit"));
     QCOMPARE(w->findChildren<QSystemTrayIcon*>().size(), 1);
     QCOMPARE(w->isVisible(), shown);
+
+    // List mode makes the browser once, whenever it first comes.
+    QCOMPARE(TA::stack(*w)->currentIndex(), at_once == QLatin1String("list") ? 1 : 0);
+    w->toggle_list(false);
+    w->toggle_list(true);
+    QCOMPARE(w->findChildren<Browser*>().size(), 1);
+    QCOMPARE(TA::stack(*w)->count(), 2);
+    QCOMPARE(TA::stack(*w)->currentWidget(), w->findChild<Browser*>());
 }
 
 void TestShellWindow::list_mode() {

@@ -47,9 +47,10 @@ struct TestAccess {
     GLIMRA_TEST_MEMBER(_history)
     GLIMRA_TEST_MEMBER(_was_maximized)
     GLIMRA_TEST_MEMBER(view)
-    // The browser, the tray icon and the update checker come after the first
-    // paint; their accessors wait for that rather than building them, so a
-    // start-up that never finishes fails where they are first used.
+    // The tray icon and the update checker come after the first paint; their
+    // accessors wait for that rather than building them, so a start-up that
+    // never finishes fails where they are first used. The browser is made on
+    // first use, as list mode makes it.
     static bool startup_finished(MainWindow& w) {
         return QTest::qWaitFor([&w] { return !w._startup_pending; }, 5000);
     }
@@ -58,7 +59,10 @@ struct TestAccess {
             qFatal("the window never finished its start-up");
         return member;
     }
-    static Browser*& browser(MainWindow& w) { return after_startup(w, w.browser); }
+    static Browser*& browser(MainWindow& w) {
+        w._ensure_browser();
+        return w.browser;
+    }
     GLIMRA_TEST_MEMBER(stack)
     GLIMRA_TEST_MEMBER(slide_timer)
     static const QImage& image(const MainWindow& w) { return w._history.image(); }

@@ -82,7 +82,6 @@ void MainWindow::_finish_startup() {
         return;
     _startup_pending = false;
     _paint_later_icons();
-    _ensure_browser();
     _setup_tray();
     _setup_updater();
 }

@@ -145,7 +145,7 @@ private:
     bool _first_paint_seen = false;
 
     // Children. The central stack shows the canvas or the browser; the browser
-    // is made by _ensure_browser, never before the first paint.
+    // is made when list mode first needs it (_ensure_browser).
     static constexpr int VIEW_PAGE = 0;
     static constexpr int LIST_PAGE = 1;
     ImageView* view = nullptr;
@@ -227,9 +227,10 @@ private:
     void _open_from_browser(const QString& path);
 
     // Builds what start-up left for after the first paint, once: the icons of
-    // the hidden edit toolbar and menu, the browser, the tray icon and the
-    // update checker.
+    // the hidden edit toolbar and menu, the tray icon and the update checker.
     void _finish_startup();
+    // Building the browser takes longer than a frame, and a picture arriving
+    // meanwhile would wait for it: it is made on the first switch to list mode.
     Browser* _ensure_browser();
 
     // Asks for the current position's picture: from the read-ahead cache at
