@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStatusBar>
 
 Q_DECLARE_METATYPE(glimra::DecodeResult)
 
@@ -64,6 +65,9 @@ private Q_SLOTS:
     void reduced_picture_replaced_in_place();
     void neighbours_read_ahead_once();
     void list_mode_defers_full_decode_and_read_ahead();
+    void opened_file_decoded_while_folder_is_listed_data();
+    void opened_file_decoded_while_folder_is_listed();
+    void head_start_taken_once_by_its_path();
 
 private:
     QTemporaryDir* dir = nullptr;
@@ -359,6 +363,72 @@ void TestDecoding::list_mode_defers_full_decode_and_read_ahead() {
     QVERIFY(TA::settle(w));
     QCOMPARE(TA::image(w).size(), QSize(2400, 1600));
     QTRY_COMPARE(TA::_preload(w).size(), 2);
+}
+
+void TestDecoding::opened_file_decoded_while_folder_is_listed_data() {
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<int>("index");
+    QTest::newRow("an image") << QStringList{"p1.jpg"} << 1;
+    QTest::newRow("a file the list leaves out") << QStringList{"notes.txt"} << 0;
+    QTest::newRow("another file at once") << QStringList{"p1.jpg", "p2.jpg"} << 2;
+}
+
+void TestDecoding::opened_file_decoded_while_folder_is_listed() {
+    QFETCH(QStringList, opened);
+    QFETCH(int, index);
+    const QList<QColor> colors{Qt::red, Qt::green, Qt::blue};
+    QStringList paths;
+    for (int i = 0; i < colors.size(); ++i)
+        paths << write_photo(dir->path(), QStringLiteral("p%1.jpg").arg(i), QSize(1600, 1200),
+                             colors[i]);
+    test::write_bytes(dir->path(), QStringLiteral("notes.txt"), "not a picture");
+    MainWindow w;
+    w.resize(800, 600);
+    QSignalSpy spy(TA::_decoder(w), &DecodeService::finished);
+    for (const QString& name : opened)
+        w.open_path(QDir(dir->path()).filePath(name));
+    QVERIFY(TA::settle(w));
+    QCOMPARE(TA::index(w), index);
+    QCOMPARE(TA::image(w).pixelColor(5, 5).rgb() & 0xf0f0f0, colors[index].rgb() & 0xf0f0f0);
+    QVERIFY(!w.statusBar()->currentMessage().startsWith(QStringLiteral("열 수 없음")));
+    // One first decode of the shown file; none reported for a file left out.
+    int first = 0;
+    for (const DecodeResult& r : results_of(spy)) {
+        QVERIFY(!r.request.path.endsWith(QStringLiteral("notes.txt")));
+        first += r.request.path == paths[index] && r.request.purpose == DecodePurpose::View;
+    }
+    QCOMPARE(first, 1);
+}
+
+void TestDecoding::head_start_taken_once_by_its_path() {
+    const QString a =
+        write_photo(dir->path(), QStringLiteral("a.jpg"), QSize(6000, 400), Qt::green);
+    const QString b = write_photo(dir->path(), QStringLiteral("b.jpg"), QSize(300, 200), Qt::red);
+
+    // A folder or a missing file starts nothing; another path gives it up.
+    start_head_start(dir->path());
+    QVERIFY(!take_head_start(dir->path()));
+    start_head_start(a);
+    QVERIFY(!take_head_start(b));
+    QVERIFY(!take_head_start(a));
+
+    // Wider than any screen: reduced, with the file's own size.
+    start_head_start(a);
+    const auto work = take_head_start(a);
+    QVERIFY(work);
+    QVERIFY(!take_head_start(a));
+    const Decoded d = work(a);
+    QVERIFY(d.reduced);
+    QCOMPARE(d.full_size, QSize(6000, 400));
+    QVERIFY(d.image.width() < 6000);
+
+    // The window's first decode of the file waits for it and shows it.
+    start_head_start(b);
+    MainWindow w;
+    w.open_path(b);
+    QVERIFY(!take_head_start(b));
+    QVERIFY(TA::settle(w));
+    QCOMPARE(TA::image(w).pixelColor(5, 5).rgb() & 0xf0f0f0, QColor(Qt::red).rgb() & 0xf0f0f0);
 }
 
 GLIMRA_TEST_MAIN(TestDecoding)

@@ -124,6 +124,10 @@ private:
     // position waits for it, so passed-over positions never pile up.
     quint64 _stale_job = 0;
     bool _view_waiting = false;
+    // The first decode of a file opened by path, started before its folder is
+    // listed and sorted; its position takes it over.
+    quint64 _opening_job = 0;
+    QString _opening_path;
     // Read-ahead decodes in flight, by path.
     QHash<QString, quint64> _preload_jobs;
     int _direction = 1;
@@ -237,6 +241,8 @@ private:
     // once, from a read-ahead in flight, or from a new decode.
     void _request_view(const ReadyPicture& ready = {});
     void _submit_view();
+    // The first decode's bound: the canvas in device pixels.
+    QSize _view_bound() const;
     void _on_decoded(const DecodeResult& r);
     // Makes a full image the working image and shows it.
     void _show_full(const ReadyPicture& picture, bool replace_reduced);

@@ -8,6 +8,7 @@
 #include "branding/theme_icons.h"
 #include "integration/default_viewer.h"
 #include "integration/platform.h"
+#include "viewer/decode_service.h"
 #include "viewer/image_list.h"
 
 #include <QApplication>
@@ -134,9 +135,13 @@ int run_application(int argc, char** argv) {
     // none of them, and the first look-up of a file waits for this one.
     QThreadPool::globalInstance()->start([] { SUPPORTED(); });
 
+    // The picture asked for is decoded while the window is made.
+    const QStringList paths = path_arguments(args);
+    if (!paths.isEmpty())
+        start_head_start(paths.first());
+
     MainWindow window;
     start_instance_server(&window);
-    const QStringList paths = path_arguments(args);
     // What was asked for is opened before the window goes on screen: shown
     // first, it would sit there unable to answer until the folder was read.
     if (!paths.isEmpty())

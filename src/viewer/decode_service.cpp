@@ -3,15 +3,22 @@
 #include "integration/platform.h"
 #include "viewer/decode_guard.h"
 #include "viewer/display_color.h"
+#include "viewer/paths.h"
 
+#include <QFileInfo>
+#include <QFuture>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPixelFormat>
 #include <QRunnable>
+#include <QScreen>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace glimra {
 
@@ -63,6 +70,38 @@ Decoded decode_file(const QString& path, QSize bound) {
         d.bits = format_bits(d.image.format());
     }
     return d;
+}
+
+namespace {
+
+struct HeadStart {
+    QString path;
+    QFuture<Decoded> decoded;
+};
+
+// Set and taken on the GUI thread only.
+HeadStart& head_start() {
+    static HeadStart h;
+    return h;
+}
+
+} // namespace
+
+void start_head_start(const QString& path) {
+    const QString abs = normalize_path(path);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (abs.isEmpty() || !screen || !QFileInfo(abs).isFile())
+        return;
+    // The canvas is not known yet; it is never larger than the screen.
+    const QSize bound = screen->availableSize() * screen->devicePixelRatio();
+    head_start() = {abs, QtConcurrent::run([abs, bound] { return decode_file(abs, bound); })};
+}
+
+std::function<Decoded(const QString& path)> take_head_start(const QString& path) {
+    HeadStart h = std::exchange(head_start(), {});
+    if (h.path.isEmpty() || h.path != path)
+        return {};
+    return [decoded = h.decoded](const QString&) { return decoded.result(); };
 }
 
 struct DecodeService::Job : QRunnable {

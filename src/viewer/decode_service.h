@@ -67,6 +67,14 @@ int format_bits(QImage::Format format);
 // opening a FIFO or device would block the thread for good.
 Decoded decode_file(const QString& path, QSize bound = QSize());
 
+// The first decode of a file named at launch, started before the window is
+// made, at most the screen's size. The window's first decode of that path takes
+// it over with `take_head_start`; a folder starts nothing.
+void start_head_start(const QString& path);
+// Hands over the head start of `path` (work for a DecodeRequest that waits for
+// it) and forgets any other; empty when there is none.
+std::function<Decoded(const QString& path)> take_head_start(const QString& path);
+
 // Runs every decode of the program in its own threads. Results come back on
 // the service's thread through `finished`; a cancelled job never reports.
 class DecodeService : public QObject {

@@ -20,6 +20,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <utility>
+
 namespace glimra {
 
 namespace {
@@ -62,8 +64,22 @@ void MainWindow::open_path(const QString& path) {
         return;
     folder = dir;
 
+    // The picture asked for is decoded while its folder is read and sorted,
+    // which takes longer than the decode in a folder of thousands.
+    if (_opening_job)
+        _decoder->cancel(_opening_job);
+    _opening_job = 0;
+    if (!target.isEmpty() && info.isFile()) {
+        _opening_path = target;
+        // Started at launch, before the window was made: waited for, not repeated.
+        _opening_job = _decoder->submit({target, DecodePurpose::View, _view_bound(), 0,
+                                         take_head_start(target), display_color_space(view)});
+    }
+
     const FolderListing listing = list_folder(dir);
     if (!listing.error.isEmpty()) {
+        if (_opening_job)
+            _decoder->cancel(std::exchange(_opening_job, 0));
         QMessageBox::warning(this, QString::fromLatin1(APP_NAME),
                              QStringLiteral("%1\n%2").arg(dir, listing.error));
         return;
@@ -74,13 +90,18 @@ void MainWindow::open_path(const QString& path) {
     for (const QString& n : names)
         files << prefix + n;
 
+    const qsizetype found = target.isEmpty() ? -1 : find_path(files, target);
+    // A file the list leaves out (not an image) opens the folder's first picture.
+    if (_opening_job && found < 0)
+        _decoder->cancel(std::exchange(_opening_job, 0));
+    else if (_opening_job)
+        _opening_path = files[found];
     if (files.isEmpty()) {
         _clear_image();
         if (target.isEmpty())
             toggle_list(true);
         return;
     }
-    const qsizetype found = target.isEmpty() ? -1 : find_path(files, target);
     load_index(found < 0 ? 0 : int(found), true);
     if (target.isEmpty())
         toggle_list(true);
@@ -185,6 +206,13 @@ void MainWindow::_request_view(const ReadyPicture& ready) {
     if (path.isEmpty())
         return;
     const ReadyPicture cached = ready.isNull() ? _preload.take(path) : ready;
+    if (const quint64 opening = std::exchange(_opening_job, 0)) {
+        if (_opening_path == path && cached.isNull()) {
+            _view_job = opening;
+            return;
+        }
+        _decoder->cancel(opening);
+    }
     if (!cached.isNull()) {
         _show_full(cached, false);
         return;
@@ -201,20 +229,19 @@ void MainWindow::_request_view(const ReadyPicture& ready) {
     _submit_view();
 }
 
-void MainWindow::_submit_view() {
-    _view_waiting = false;
+QSize MainWindow::_view_bound() const {
     const qreal dpr = view->devicePixelRatioF();
     QSize canvas = view->viewport()->size();
     // Hidden or not laid out yet: the window's own size stands in.
     if (canvas.width() < 64 || canvas.height() < 64)
         canvas = size();
-    _view_job =
-        _decoder->submit({current_path(),
-                          DecodePurpose::View,
-                          QSize(qRound(canvas.width() * dpr), qRound(canvas.height() * dpr)),
-                          index,
-                          {},
-                          display_color_space(view)});
+    return QSize(qRound(canvas.width() * dpr), qRound(canvas.height() * dpr));
+}
+
+void MainWindow::_submit_view() {
+    _view_waiting = false;
+    _view_job = _decoder->submit(
+        {current_path(), DecodePurpose::View, _view_bound(), index, {}, display_color_space(view)});
 }
 
 void MainWindow::_on_decoded(const DecodeResult& r) {
