@@ -45,18 +45,21 @@ ImageView::ImageView(QWidget* parent) : QGraphicsView(parent) {
     item->setTransformationMode(Qt::SmoothTransformation);
     _scene->addItem(item);
 
-    hint = new QGraphicsTextItem(QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요"));
+    // Each text gets its font before its words, so it is laid out once, in that font.
+    hint = new QGraphicsTextItem();
     hint->setDefaultTextColor(QColor(QStringLiteral("#8a8a8a")));
     hint->setFont(QFont(QString::fromLatin1(APP_FONT_FAMILY), 14));
+    hint->setPlainText(QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요"));
     _scene->addItem(hint);
 
     logo = new QGraphicsPixmapItem(make_logo(96, devicePixelRatioF()));
     logo->setTransformationMode(Qt::SmoothTransformation);
-    brand = new QGraphicsTextItem(QString::fromLatin1(APP_NAME));
+    brand = new QGraphicsTextItem();
     brand->setDefaultTextColor(QColor(QStringLiteral("#e8e8e8")));
     QFont brand_font(QStringLiteral("Segoe UI"), 22);
     brand_font.setBold(true);
     brand->setFont(brand_font);
+    brand->setPlainText(QString::fromLatin1(APP_NAME));
     _scene->addItem(logo);
     _scene->addItem(brand);
 
