@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "branding/style.h"
+#include "branding/theme_icons.h"
 #include "browser/browser.h"
 #include "viewer/decode_service.h"
 #include "viewer/image_view.h"
@@ -46,6 +47,10 @@ MainWindow::MainWindow() {
     slide_timer->setInterval(SLIDE_INTERVAL_MS);
     connect(slide_timer, &QTimer::timeout, this, [this] { step(1); });
 
+#ifndef Q_OS_WIN
+    // The theme's indexes were read while the canvas was made; the glyphs need them.
+    wait_for_icon_theme_indexes();
+#endif
     _build_actions();
     _build_toolbars();
     _build_statusbar();

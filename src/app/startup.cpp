@@ -126,8 +126,8 @@ int run_application(int argc, char** argv) {
 
     std::jthread fonts_found = look_up_fonts();
 #ifndef Q_OS_WIN
-    // The toolbar takes its glyphs from the icon theme here.
-    load_icon_theme_indexes();
+    // The toolbar takes its glyphs from the icon theme; the canvas is made meanwhile.
+    start_loading_icon_theme_indexes();
 #endif
     install_qt_translation(app);
     configure_image_reader();

@@ -58,6 +58,7 @@ namespace {
 
 // The first of the names that the icon theme has, or a null icon.
 QIcon theme_icon(const QStringList& names) {
+    wait_for_icon_theme_indexes();
     for (const QString& n : names)
         if (QIcon::hasThemeIcon(n))
             return QIcon::fromTheme(n);

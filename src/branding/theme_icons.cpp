@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include <array>
+#include <thread>
 
 namespace glimra {
 
@@ -94,9 +95,25 @@ void apply_fallback_icon_theme() {
         QIcon::setThemeName(theme);
 }
 
-void load_icon_theme_indexes() {
+namespace {
+
+std::jthread& index_loader() {
+    static std::jthread loader;
+    return loader;
+}
+
+} // namespace
+
+void start_loading_icon_theme_indexes() {
+    wait_for_icon_theme_indexes();
     // A name no theme has walks the whole chain, down to the base theme.
-    QIcon::hasThemeIcon(QStringLiteral("tavrik-glimra-no-such-icon"));
+    index_loader() =
+        std::jthread([] { QIcon::hasThemeIcon(QStringLiteral("tavrik-glimra-no-such-icon")); });
+}
+
+void wait_for_icon_theme_indexes() {
+    if (index_loader().joinable())
+        index_loader().join();
 }
 
 } // namespace glimra

@@ -30,8 +30,12 @@ QString fallback_icon_theme(const QString& current, const QStringList& search_pa
 void apply_fallback_icon_theme();
 
 // Reads the indexes of the icon theme and of the themes below it, which the
-// first look-up of a toolbar glyph would otherwise do, so start-up can do it
-// while other threads work.
-void load_icon_theme_indexes();
+// first look-up of a toolbar glyph would otherwise do, on a thread of its own
+// while the window's first widgets are made. Qt's icon loader is not
+// thread-safe: nothing may look up an icon until wait_for_icon_theme_indexes().
+void start_loading_icon_theme_indexes();
+
+// Returns once the indexes started above are read; at once when none are loading.
+void wait_for_icon_theme_indexes();
 
 } // namespace glimra
