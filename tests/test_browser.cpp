@@ -105,6 +105,7 @@ private Q_SLOTS:
     void cards_in_view_go_first();
     void cards_scrolled_past_give_back_their_threads();
     void cards_and_tree_paint_after_the_first_frame();
+    void tree_waits_for_ready_cards_in_view();
     void results_of_a_folder_left_are_dropped();
     void folder_cards_get_first_image();
     void large_folder_fills_over_turns();
@@ -595,6 +596,38 @@ void TestBrowser::cards_and_tree_paint_after_the_first_frame() {
     QVERIFY(!TA::tree(b)->updatesEnabled());
     QTRY_VERIFY(TA::grid(b)->updatesEnabled() && TA::tree(b)->updatesEnabled());
     QTRY_COMPARE(log.order, QStringList({"window", "cards", "tree"}));
+}
+
+void TestBrowser::tree_waits_for_ready_cards_in_view() {
+    const QString dir = make_dir("treewaits");
+    for (int i = 0; i < 6; ++i)
+        test::write_image(dir, QStringLiteral("p%1.png").arg(i));
+    HeldDecoder decoder;
+    Browser b(nullptr, &decoder.service);
+    b.resize(900, 500);
+    b.navigate(dir);
+    b.show();
+    // The first card's thumbnail is ready, the loader's turn has not come yet.
+    TA::_timer(b)->stop();
+    QImage blue(256, 170, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    TA::_ready(b).insert(1, blue);
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            seen = seen || e->type() == QEvent::Paint;
+            return false;
+        }
+    } cards;
+    TA::grid(b)->viewport()->installEventFilter(&cards);
+    QTRY_VERIFY(cards.seen);
+    QApplication::processEvents();
+    QVERIFY(!TA::tree(b)->updatesEnabled());
+    // Once it is on its card, the rest still decodes: the tree paints meanwhile.
+    TA::_timer(b)->start();
+    TA::_load_some(b);
+    QVERIFY(TA::grid(b)->item(1)->data(THUMB_ROLE).isValid());
+    QTRY_VERIFY(TA::tree(b)->updatesEnabled());
 }
 
 void TestBrowser::results_of_a_folder_left_are_dropped() {

@@ -443,8 +443,21 @@ void Browser::_end_staging() {
         return;
     _staging = false;
     _tree_waits = true;
+    _grid_painted = false;
     grid->setUpdatesEnabled(true);
-    QTimer::singleShot(100, this, &Browser::_release_tree);
+    QTimer::singleShot(300, this, &Browser::_release_tree);
+}
+
+void Browser::_maybe_release_tree() {
+    if (!_tree_waits || !_grid_painted)
+        return;
+    // The tree waits while cards in view have thumbnails ready to go on.
+    if (!_pending.isEmpty() && _ready.contains(_pending.first())) {
+        const QListWidgetItem* card = grid->item(_pending.first());
+        if (card && grid->visualItemRect(card).intersects(grid->viewport()->rect()))
+            return;
+    }
+    QTimer::singleShot(0, this, &Browser::_release_tree);
 }
 
 void Browser::_release_tree() {
@@ -455,8 +468,10 @@ void Browser::_release_tree() {
 }
 
 bool Browser::eventFilter(QObject* watched, QEvent* e) {
-    if (_tree_waits && e->type() == QEvent::Paint && watched == grid->viewport())
-        QTimer::singleShot(0, this, &Browser::_release_tree);
+    if (_tree_waits && e->type() == QEvent::Paint && watched == grid->viewport()) {
+        _grid_painted = true;
+        _maybe_release_tree();
+    }
     return QWidget::eventFilter(watched, e);
 }
 
@@ -602,6 +617,11 @@ void Browser::_on_decoded(const DecodeResult& r) {
 }
 
 void Browser::_load_some() {
+    _put_on_cards();
+    _maybe_release_tree();
+}
+
+void Browser::_put_on_cards() {
     for (int i = 0; i < THUMBS_PER_TURN; ++i) {
         if (_pending.isEmpty() && _queue.isEmpty()) {
             _timer->stop();

@@ -119,6 +119,7 @@ private:
     // One tick of the thumbnail loader: puts at most THUMBS_PER_TURN finished
     // thumbnails on their cards, in the order they were queued.
     void _load_some();
+    void _put_on_cards();
     // Hands queued rows to the decode service up to THUMBS_IN_FLIGHT.
     void _submit_thumbs();
     // Forgets every thumbnail queued, in flight or waiting for its turn.
@@ -130,8 +131,10 @@ private:
     void _update_preview(QListWidgetItem* current, QListWidgetItem* previous);
     // On a screen of another pixel ratio the cards and the preview are decoded again.
     void _on_screen_changed();
-    // Lets the grid paint, and the tree once the grid has.
+    // Lets the grid paint, and the tree once the grid has and the cards in
+    // view have the thumbnails that are ready.
     void _end_staging();
+    void _maybe_release_tree();
     void _release_tree();
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -157,6 +160,7 @@ private:
     // then the tree waits for the grid's.
     bool _staging = false;
     bool _tree_waits = false;
+    bool _grid_painted = false;
     QTimer* _rerank_timer = nullptr;
     QPixmap folder_icon;
     // The worker sorting a large folder's listing.
