@@ -204,7 +204,9 @@ void BM_QtColorConversion(benchmark::State& state) {
 
 BENCHMARK(BM_SortNatural)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortPlainCompare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Timed by the wall clock: the window's thread only waits while the workers
+// decode, so its own CPU time would call for a thousand loads.
+BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_StepFromReadAhead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_DecodeReduced)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_BareReaderRead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
