@@ -124,6 +124,9 @@ int run_application(int argc, char** argv) {
         return 0;
     }
 
+    // The screen reader bridge connects on the first text; a launch that
+    // hands over must not wait for that connection.
+    std::jthread bus = preload_session_bus();
     std::jthread fonts_found = look_up_fonts();
 #ifndef Q_OS_WIN
     // The toolbar takes its glyphs from the icon theme; the canvas is made meanwhile.

@@ -159,6 +159,14 @@ std::jthread preload_font_configuration() {
 #endif
 }
 
+std::jthread preload_session_bus() {
+#ifndef Q_OS_WIN
+    return std::jthread([] { (void)QDBusConnection::sessionBus().isConnected(); });
+#else
+    return {};
+#endif
+}
+
 QString windows_launch_command(const QString& exe, const QStringList& args) {
     // Backslashes whatever the build: this is the form Windows reads.
     QStringList parts{QLatin1Char('"') + QString(exe).replace(QLatin1Char('/'), QLatin1Char('\\')) +

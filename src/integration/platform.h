@@ -46,6 +46,11 @@ void set_desktop_file_name(QGuiApplication& app);
 // has nothing to read ahead.
 std::jthread preload_font_configuration();
 
+// Connects to the desktop's session bus on a thread of its own, so the screen
+// reader bridge, which the first text asks for, finds the connection made.
+// Needs the application object; an empty thread where there is no such bus.
+std::jthread preload_session_bus();
+
 // The command line that starts this executable with `args`: the Windows form on
 // Windows, a Desktop Entry Exec value elsewhere.
 QString launch_command(const QStringList& args);
