@@ -67,9 +67,9 @@ MainWindow::MainWindow() {
     // finishes on the first pass of the event loop.
     QTimer::singleShot(0, this, [this] {
         if (!isVisible() || _first_paint_seen)
-            _finish_startup();
+            _finish_startup_in_turns();
         else
-            QTimer::singleShot(FIRST_PAINT_WAIT_MS, this, &MainWindow::_finish_startup);
+            QTimer::singleShot(FIRST_PAINT_WAIT_MS, this, &MainWindow::_finish_startup_in_turns);
     });
 }
 
@@ -77,18 +77,39 @@ bool MainWindow::event(QEvent* e) {
     if (e->type() == QEvent::Paint && !_first_paint_seen) {
         _first_paint_seen = true;
         // Queued, so the whole first frame reaches the screen before the rest is built.
-        QTimer::singleShot(0, this, &MainWindow::_finish_startup);
+        QTimer::singleShot(0, this, &MainWindow::_finish_startup_in_turns);
     }
     return QMainWindow::event(e);
 }
 
 void MainWindow::_finish_startup() {
+    while (_startup_pending)
+        _startup_step();
+}
+
+void MainWindow::_finish_startup_in_turns() {
     if (!_startup_pending)
         return;
-    _startup_pending = false;
-    _paint_later_icons();
-    _setup_tray();
-    _setup_updater();
+    _startup_step();
+    // Each part in a turn of its own: clicks and the window manager's pings
+    // are answered between them.
+    if (_startup_pending)
+        QTimer::singleShot(0, this, &MainWindow::_finish_startup_in_turns);
+}
+
+void MainWindow::_startup_step() {
+    switch (_startup_steps_done++) {
+    case 0:
+        _paint_later_icons();
+        break;
+    case 1:
+        _setup_tray();
+        break;
+    default:
+        _setup_updater();
+        _startup_pending = false;
+        break;
+    }
 }
 
 Browser* MainWindow::_ensure_browser() {

@@ -146,6 +146,7 @@ private:
     // Start-up work the first paint does not need waits until the window has
     // been painted once (app/main_window.cpp).
     bool _startup_pending = true;
+    int _startup_steps_done = 0;
     bool _first_paint_seen = false;
 
     // Children. The central stack shows the canvas or the browser; the browser
@@ -233,6 +234,10 @@ private:
     // Builds what start-up left for after the first paint, once: the icons of
     // the hidden edit toolbar and menu, the tray icon and the update checker.
     void _finish_startup();
+    // The same, one part per turn of the event loop; what a command needs at
+    // once still comes from _finish_startup.
+    void _finish_startup_in_turns();
+    void _startup_step();
     // Building the browser takes longer than a frame, and a picture arriving
     // meanwhile would wait for it: it is made on the first switch to list mode.
     Browser* _ensure_browser();
