@@ -2,6 +2,7 @@
 // beside that start (building the main window). It has to stay under 5 ms.
 #include "app/main_window.h"
 #include "app/single_instance.h"
+#include "bench_sandbox.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,20 +21,10 @@ using namespace glimra;
 
 namespace {
 
-// A runtime folder of our own, so no running copy of the program is reached,
-// and no settings of the user's are read.
-struct Sandbox {
-    QTemporaryDir dir;
-    Sandbox() {
-        qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-    }
-};
-
 const QStringList ARGS = {QStringLiteral("--tray"), QStringLiteral("/home/user/사진/바다.jpg")};
 
 void BM_HandOffNoInstance(benchmark::State& state) {
-    static Sandbox sandbox;
+    static bench::Sandbox sandbox;
     QFile::remove(instance_server_name());
     for (auto _ : state)
         benchmark::DoNotOptimize(send_instance_message(ARGS));
@@ -43,7 +34,7 @@ BENCHMARK(BM_HandOffNoInstance)->Unit(benchmark::kMillisecond);
 #ifdef Q_OS_UNIX
 // After a crash the socket file stays behind and a connection is refused.
 void BM_HandOffStaleSocket(benchmark::State& state) {
-    static Sandbox sandbox;
+    static bench::Sandbox sandbox;
     const QByteArray path = QFile::encodeName(instance_server_name());
     QFile::remove(QString::fromLocal8Bit(path));
     sockaddr_un addr{};
@@ -64,7 +55,7 @@ BENCHMARK(BM_HandOffStaleSocket)->Unit(benchmark::kMillisecond);
 
 // The reference: the start-up that follows a failed hand-off.
 void BM_BareStartup(benchmark::State& state) {
-    static Sandbox sandbox;
+    static bench::Sandbox sandbox;
     for (auto _ : state) {
         MainWindow w;
         benchmark::DoNotOptimize(&w);

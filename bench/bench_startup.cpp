@@ -3,6 +3,7 @@
 // launch pays before that (libraries, the font configuration, plug-ins) shows
 // in the perf kit's empty phase.
 #include "app/main_window.h"
+#include "bench_sandbox.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,15 +18,6 @@ using namespace glimra;
 
 namespace {
 
-// No settings of the user's are read, no running copy of the program is met.
-struct Sandbox {
-    QTemporaryDir dir;
-    Sandbox() {
-        qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-    }
-};
-
 // The whole frame is drawn in the pass that delivers the window's own paint.
 struct PaintSeen : QObject {
     bool seen = false;
@@ -36,7 +28,7 @@ struct PaintSeen : QObject {
 };
 
 template <class Make> void first_frame(benchmark::State& state, Make make) {
-    static Sandbox sandbox;
+    static bench::Sandbox sandbox;
     for (auto _ : state) {
         std::unique_ptr<QWidget> w = make();
         PaintSeen paint;

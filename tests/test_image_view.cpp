@@ -20,6 +20,18 @@ QPixmap solid(int w, int h) {
     return pm;
 }
 
+// A 100-pixel grey image in edit mode at 100%, in a shown 400-pixel view.
+bool edit_at_actual_size(ImageView& v) {
+    v.resize(400, 400);
+    v.show();
+    if (!QTest::qWaitForWindowExposed(&v))
+        return false;
+    v.set_pixmap(solid(100, 100));
+    v.actual_size();
+    v.set_edit_mode(true);
+    return true;
+}
+
 // Sends a wheel event straight to the view, as the viewport would forward it.
 void wheel(ImageView& v, QPoint delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     const QPointF pos(v.viewport()->width() / 2.0, v.viewport()->height() / 2.0);
@@ -176,12 +188,7 @@ void TestImageView::selection_geometry() {
 
 void TestImageView::selection_press_outside_and_click() {
     ImageView v;
-    v.resize(400, 400);
-    v.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&v));
-    v.set_pixmap(solid(100, 100));
-    v.actual_size();
-    v.set_edit_mode(true);
+    QVERIFY(edit_at_actual_size(v));
     const QPoint origin = v.mapFromScene(QPointF(0, 0));
     // A press left of and above the image starts at the image's corner.
     QTest::mousePress(v.viewport(), Qt::LeftButton, {}, origin - QPoint(30, 30));
@@ -204,12 +211,7 @@ void TestImageView::cut_short_drag_draws_nothing_data() {
 void TestImageView::cut_short_drag_draws_nothing() {
     QFETCH(bool, leave_edit_mode);
     ImageView v;
-    v.resize(400, 400);
-    v.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&v));
-    v.set_pixmap(solid(100, 100));
-    v.actual_size();
-    v.set_edit_mode(true);
+    QVERIFY(edit_at_actual_size(v));
     const QPoint origin = v.mapFromScene(QPointF(0, 0));
     QTest::mousePress(v.viewport(), Qt::LeftButton, {}, origin + QPoint(10, 10));
     if (leave_edit_mode) {

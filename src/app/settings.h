@@ -18,6 +18,9 @@ inline constexpr char ORG_NAME[] = "Tavrik";
 // The face of every text the program draws, and the size of its ordinary text.
 inline constexpr char APP_FONT_FAMILY[] = "Malgun Gothic";
 inline constexpr int APP_FONT_POINT_SIZE = 9;
+// The program's name on the empty canvas, in bold.
+inline constexpr char BRAND_FONT_FAMILY[] = "Segoe UI";
+inline constexpr int BRAND_FONT_POINT_SIZE = 22;
 inline constexpr char APP_USER_MODEL_ID[] = "Tavrik.Glimra";
 inline constexpr char DESKTOP_FILE_NAME[] = "tavrik-glimra";
 inline constexpr int SLIDE_INTERVAL_MS = 3000;

@@ -51,7 +51,7 @@ bool install_qt_translation(QApplication& app) {
 }
 
 std::jthread look_up_fonts() {
-    QFont brand(QStringLiteral("Segoe UI"), 22);
+    QFont brand(QString::fromLatin1(BRAND_FONT_FAMILY), BRAND_FONT_POINT_SIZE);
     brand.setBold(true);
     return std::jthread([fonts = QList<QFont>{QApplication::font(), brand}] {
         QFontDatabase::families();

@@ -56,7 +56,7 @@ ImageView::ImageView(QWidget* parent) : QGraphicsView(parent) {
     logo->setTransformationMode(Qt::SmoothTransformation);
     brand = new QGraphicsTextItem();
     brand->setDefaultTextColor(QColor(QStringLiteral("#e8e8e8")));
-    QFont brand_font(QStringLiteral("Segoe UI"), 22);
+    QFont brand_font(QString::fromLatin1(BRAND_FONT_FAMILY), BRAND_FONT_POINT_SIZE);
     brand_font.setBold(true);
     brand->setFont(brand_font);
     brand->setPlainText(QString::fromLatin1(APP_NAME));
