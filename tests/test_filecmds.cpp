@@ -357,6 +357,10 @@ void TestFilecmds::rename_data() {
                                   << "" << collision;
     QTest::newRow("a folder") << "sub.jpg"
                               << "" << collision;
+    // A rename stays in the file's folder: a separator would move it.
+    const QString invalid = QStringLiteral("사용할 수 없는 파일 이름입니다.");
+    QTest::newRow("into a sub-folder") << "sub.jpg/moved"
+                                       << "" << invalid;
 }
 
 void TestFilecmds::rename() {

@@ -46,6 +46,8 @@ class TestFilecmdsRules : public QObject {
 private Q_SLOTS:
     void renamed_file_name_data();
     void renamed_file_name();
+    void is_plain_file_name_data();
+    void is_plain_file_name();
     void delete_question_data();
     void delete_question();
     void group_thousands_data();
@@ -117,6 +119,37 @@ void TestFilecmdsRules::renamed_file_name() {
     QFETCH(QString, answer);
     QFETCH(QString, result);
     QCOMPARE(glimra::renamed_file_name(old_name, answer), result);
+}
+
+void TestFilecmdsRules::is_plain_file_name_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("ordinary") << "photo2.jpg" << true;
+    QTest::newRow("korean with blanks") << "여름 사진.jpg" << true;
+    QTest::newRow("dots around a stem") << "..x.jpg" << true;
+    QTest::newRow("only dots beyond two") << "..." << true;
+    QTest::newRow("into a sub-folder") << "sub/x.jpg" << false;
+    QTest::newRow("into the parent") << "../x.jpg" << false;
+    QTest::newRow("absolute") << "/tmp/x.jpg" << false;
+    QTest::newRow("trailing separator") << "x/" << false;
+    QTest::newRow("the folder itself") << "." << false;
+    QTest::newRow("the parent itself") << ".." << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("nul") << QStringLiteral("a") + QChar(0) + QStringLiteral("b.jpg") << false;
+#ifdef Q_OS_WIN
+    QTest::newRow("backslash") << "sub\\x.jpg" << false;
+    QTest::newRow("drive") << "C:x.jpg" << false;
+    QTest::newRow("stream") << "x.jpg:hidden" << false;
+#else
+    // Outside Windows a backslash is an ordinary character of a name.
+    QTest::newRow("backslash") << "sub\\x.jpg" << true;
+#endif
+}
+
+void TestFilecmdsRules::is_plain_file_name() {
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+    QCOMPARE(glimra::is_plain_file_name(name), plain);
 }
 
 void TestFilecmdsRules::delete_question_data() {

@@ -86,6 +86,10 @@ void MainWindow::rename_current() {
     const QString new_name = ok ? renamed_file_name(old_name, answer) : QString();
     if (new_name.isEmpty())
         return;
+    if (!is_plain_file_name(new_name)) {
+        QMessageBox::warning(this, title, QStringLiteral("사용할 수 없는 파일 이름입니다."));
+        return;
+    }
 
     // Renaming reloads the current image from its new name, which would drop
     // its edits; a Save here writes them under the old name first.

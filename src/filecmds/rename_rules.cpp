@@ -2,6 +2,8 @@
 
 #include "viewer/image_list.h"
 
+#include <algorithm>
+
 namespace glimra {
 
 NameParts split_name(const QString& name) {
@@ -15,6 +17,18 @@ QString renamed_file_name(const QString& old_name, const QString& answer) {
     if (wanted.isEmpty() || wanted == old_parts.stem)
         return {};
     return file_extension(wanted).isEmpty() ? wanted + old_parts.ext : wanted;
+}
+
+bool is_plain_file_name(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    // The file system would cut the name at a NUL.
+    QString refused = QStringLiteral("/");
+    refused += QChar(0);
+#ifdef Q_OS_WIN
+    refused += QStringLiteral("\\:");
+#endif
+    return std::none_of(name.begin(), name.end(), [&](QChar c) { return refused.contains(c); });
 }
 
 } // namespace glimra

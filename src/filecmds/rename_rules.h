@@ -18,4 +18,9 @@ NameParts split_name(const QString& name);
 // without an extension keeps the old one.
 QString renamed_file_name(const QString& old_name, const QString& answer);
 
+// Whether `name` names an entry of the folder it is joined to: no separator, no
+// "." or "..", and on Windows no drive or stream colon, any of which would
+// take a rename into another folder.
+bool is_plain_file_name(const QString& name);
+
 } // namespace glimra
