@@ -696,11 +696,13 @@ void TestBrowser::large_folder_fills_over_turns() {
     QCOMPARE(cur->data(PATH_ROLE).toString(), wanted);
     QCOMPARE(TA::grid(b)->selectedItems(), QList<QListWidgetItem*>({cur}));
     QVERIFY(TA::grid(b)->visualItemRect(cur).intersects(TA::grid(b)->viewport()->rect()));
-    // The total never shows a part of the folder: nothing before the sort, then all.
+    // The total never shows a part of the folder: empty while it sorts, then all.
     const QString all = QStringLiteral("총 %1 개체").arg(LARGE_IMAGES + 3);
+    QVERIFY(!spy.isEmpty());
+    QCOMPARE(spy.first().at(2).toString(), QString());
     QCOMPARE(spy.last().at(2).toString(), all);
     for (const QVariantList& status : std::as_const(spy))
-        QVERIFY2(status.at(2) == all || status.at(2) == QStringLiteral("총 0 개체"),
+        QVERIFY2(status.at(2) == all || status.at(2).toString().isEmpty(),
                  qPrintable(status.at(2).toString()));
 }
 

@@ -277,10 +277,6 @@ void Browser::refresh(const QString& select) {
     }
     // Sorting 100,000 names alone would hold the window for a good part of a
     // second; the parent card stands current meanwhile.
-    if (grid->count() > 0) {
-        grid->setCurrentRow(0);
-        _placed = grid->item(0);
-    }
     _listing = new QFutureWatcher<SortedCards>(this);
     connect(_listing, &QFutureWatcherBase::finished, this, &Browser::_on_sorted);
     _listing->setFuture(QtConcurrent::run([where = folder, listed = std::move(listed), select] {
@@ -289,6 +285,12 @@ void Browser::refresh(const QString& select) {
         sorted.selected = find_card(where, sorted.cards, select);
         return sorted;
     }));
+    // Only now, with the listing under way: making the card current reports
+    // the status, whose total must not count a folder not yet sorted.
+    if (grid->count() > 0) {
+        grid->setCurrentRow(0);
+        _placed = grid->item(0);
+    }
     emit_status();
 }
 
@@ -394,11 +396,13 @@ void Browser::emit_status() {
     }
     const QString current = current_path();
     const bool has_up = grid->count() > 0 && kind_of(grid->item(0)) == QLatin1String(KIND_UP);
-    // While a large folder fills, the total already counts the cards to come.
+    // While a large folder fills, the total already counts the cards to come;
+    // while it is still being sorted the total is not known, and stays empty.
     const qsizetype to_come = _to_add.folders.size() + _to_add.images.size() - _added;
+    const QString total =
+        _listing ? QString() : total_text(grid->count() - int(has_up) + int(to_come));
     Q_EMIT statusChanged(current.isEmpty() ? QString() : image_bits(current),
-                         selection_text(count, bytes),
-                         total_text(grid->count() - int(has_up) + int(to_come)));
+                         selection_text(count, bytes), total);
 }
 
 void Browser::keyPressEvent(QKeyEvent* e) {
