@@ -89,6 +89,7 @@ private Q_SLOTS:
     void glyph_from_theme_data();
     void glyph_from_theme();
     void every_command_themed_by_installed_theme();
+    void glyphs_painted_ahead();
     void fallback_theme_data();
     void fallback_theme();
 
@@ -332,6 +333,35 @@ void TestIcons::every_command_themed_by_installed_theme() {
     // Distinct commands keep distinct pictures.
     QCOMPARE(icons[QStringLiteral("-90° 회전")] == icons[QStringLiteral("90° 회전")], false);
     QCOMPARE(icons[QStringLiteral("이름변경")] == icons[QStringLiteral("이전")], false);
+}
+
+void TestIcons::glyphs_painted_ahead() {
+    const QString none;
+    reset_icon_font_cache_for_tests(&none);
+    FixtureTheme red_theme;
+    red_theme.add(QStringLiteral("document-open"), Qt::red);
+    red_theme.activate();
+    const GlyphSpec open{u(0xE838), QStringLiteral("열")};
+    GlyphSpec mirrored = open;
+    mirrored.mirror = true;
+    const QImage expected = glyph_pixmap(open.glyph, open.text_fallback).toImage();
+    const int taken = glyphs_taken_ahead_for_tests();
+
+    paint_glyphs_ahead({mirrored, open});
+    QCOMPARE(glyph_pixmap(open.glyph, open.text_fallback).toImage(), expected);
+    QCOMPARE(glyphs_taken_ahead_for_tests(), taken + 1);
+    // Each picture serves one call; the next paints its own.
+    QCOMPARE(glyph_icon(open).pixmap(64, 64).toImage(), expected);
+    QCOMPARE(glyphs_taken_ahead_for_tests(), taken + 1);
+
+    // Painted from a theme that is no longer the desktop's: painted anew.
+    paint_glyphs_ahead({open});
+    wait_for_icon_theme_indexes();
+    FixtureTheme blue_theme(QStringLiteral("Other"));
+    blue_theme.add(QStringLiteral("document-open"), Qt::blue);
+    blue_theme.activate();
+    QCOMPARE(glyph_icon(open).pixmap(64, 64).toImage().pixelColor(32, 32), QColor(Qt::blue));
+    QCOMPARE(glyphs_taken_ahead_for_tests(), taken + 1);
 }
 
 void TestIcons::fallback_theme_data() {

@@ -23,6 +23,8 @@ constexpr int FIRST_PAINT_WAIT_MS = 500;
 } // namespace
 
 MainWindow::MainWindow() {
+    // First, so the icon thread has the whole making of the canvas for them.
+    _paint_glyphs_ahead();
     resize(1280, 820);
     setAcceptDrops(true);
     // The window itself takes the keys; the canvas never takes focus.

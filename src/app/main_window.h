@@ -221,6 +221,10 @@ private:
     // Commands, toolbars and menus.
     // One row of the command table (app/main_window_actions.cpp).
     struct Command;
+    static QList<Command> _command_table();
+    // The glyphs of the main toolbar, painted on the icon thread while the
+    // canvas is made; _build_actions takes them.
+    void _paint_glyphs_ahead();
     void _add_command(const Command& c);
     void _build_actions();
     // Icons of what the first paint does not show, painted by _finish_startup

@@ -50,11 +50,37 @@ struct MainWindow::Command {
     void (*run)(MainWindow& w, bool checked);
 };
 
+namespace {
+
+GlyphSpec command_glyph(const QString& text, const QString& glyph, const QString& fallback,
+                        unsigned options) {
+    GlyphSpec spec;
+    spec.glyph = glyph;
+    spec.text_fallback = fallback.isEmpty() ? text.left(1) : fallback;
+    spec.mirror = options & Mirrored;
+    spec.plain_text = options & TextGlyph;
+    return spec;
+}
+
+GlyphSpec more_glyph() {
+    return {glyph(0xE712), glyph(0x2026)};
+}
+
+} // namespace
+
+void MainWindow::_paint_glyphs_ahead() {
+    QList<GlyphSpec> shown;
+    for (const Command& c : _command_table())
+        if (!(c.options & OnEditBar))
+            shown << command_glyph(c.text, c.glyph, c.fallback, c.options);
+    shown << more_glyph();
+    paint_glyphs_ahead(shown);
+}
+
 void MainWindow::_add_command(const Command& c) {
-    const QString fallback = c.fallback.isEmpty() ? c.text.left(1) : c.fallback;
     auto* a = new QAction(c.text, this);
-    auto paint_icon = [a, glyph = c.glyph, fallback, options = c.options] {
-        a->setIcon(glyph_icon(glyph, fallback, options & Mirrored, options & TextGlyph));
+    auto paint_icon = [a, spec = command_glyph(c.text, c.glyph, c.fallback, c.options)] {
+        a->setIcon(glyph_icon(spec));
     };
     if (c.options & OnEditBar)
         _later_icons << paint_icon;
@@ -79,9 +105,9 @@ void MainWindow::_paint_later_icons() {
         paint();
 }
 
-void MainWindow::_build_actions() {
+QList<MainWindow::Command> MainWindow::_command_table() {
     using W = MainWindow;
-    const QList<Command> commands = {
+    return {
         {&W::a_open,
          QStringLiteral("열기"),
          glyph(0xE838),
@@ -240,7 +266,10 @@ void MainWindow::_build_actions() {
          OnEditBar,
          [](W& w, bool) { w.toggle_edit(false); }},
     };
-    for (const Command& c : commands)
+}
+
+void MainWindow::_build_actions() {
+    for (const Command& c : _command_table())
         _add_command(c);
 
     more_menu = new QMenu(this);
@@ -275,7 +304,7 @@ void MainWindow::_build_actions() {
     // The menu is closed at start.
     _later_icons << [about] { about->setIcon(logo_icon()); };
 
-    a_more = new QAction(glyph_icon(glyph(0xE712), glyph(0x2026)), QStringLiteral("더보기"), this);
+    a_more = new QAction(glyph_icon(more_glyph()), QStringLiteral("더보기"), this);
     a_more->setMenu(more_menu);
 
 #ifndef Q_OS_WIN

@@ -8,7 +8,9 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace glimra {
 
@@ -56,9 +58,9 @@ int icon_font_lookups_for_tests() {
 #ifndef Q_OS_WIN
 namespace {
 
-// The first of the names that the icon theme has, or a null icon.
+// The first of the names that the icon theme has, or a null icon. Runs on the
+// icon thread or after it has been waited for.
 QIcon theme_icon(const QStringList& names) {
-    wait_for_icon_theme_indexes();
     for (const QString& n : names)
         if (QIcon::hasThemeIcon(n))
             return QIcon::fromTheme(n);
@@ -68,9 +70,12 @@ QIcon theme_icon(const QStringList& names) {
 } // namespace
 #endif
 
-QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback, bool mirror,
-                     bool plain_text, const QString& color, const QStringList& theme_names) {
-    QPixmap pm(64, 64);
+namespace {
+
+// Paints on an image rather than a pixmap, so it may run off the GUI thread.
+QImage glyph_image(const GlyphSpec& spec) {
+    const auto& [glyph, text_fallback, mirror, plain_text, color, theme_names] = spec;
+    QImage pm(64, 64, QImage::Format_ARGB32_Premultiplied);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -116,9 +121,79 @@ QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback, bool mi
     return pm;
 }
 
+// The theme a picture was painted from: the same glyph looks different in another.
+struct ThemeState {
+    QString name;
+    QString fallback;
+    QStringList search_paths;
+
+    static ThemeState current() {
+        return {QIcon::themeName(), QIcon::fallbackThemeName(), QIcon::themeSearchPaths()};
+    }
+    bool operator==(const ThemeState&) const = default;
+};
+
+struct PaintedAhead {
+    ThemeState theme;
+    QList<GlyphSpec> specs;
+    QList<QImage> images;
+};
+
+// Written by the icon thread, read once wait_for_icon_theme_indexes() has joined it.
+std::shared_ptr<PaintedAhead>& painted_ahead() {
+    static std::shared_ptr<PaintedAhead> batch;
+    return batch;
+}
+
+int& glyphs_taken_ahead() {
+    static int count = 0;
+    return count;
+}
+
+std::optional<QImage> take_painted_ahead(const GlyphSpec& spec) {
+    wait_for_icon_theme_indexes();
+    const std::shared_ptr<PaintedAhead> batch = painted_ahead();
+    if (!batch || !(batch->theme == ThemeState::current()))
+        return std::nullopt;
+    const qsizetype i = batch->specs.indexOf(spec);
+    if (i < 0)
+        return std::nullopt;
+    // Each is painted for one call; a later one paints its own.
+    batch->specs[i] = GlyphSpec{};
+    ++glyphs_taken_ahead();
+    return std::exchange(batch->images[i], QImage());
+}
+
+} // namespace
+
+void paint_glyphs_ahead(const QList<GlyphSpec>& glyphs) {
+    auto batch = std::make_shared<PaintedAhead>(ThemeState::current(), glyphs, QList<QImage>{});
+    painted_ahead() = batch;
+    run_after_icon_theme_indexes([batch] {
+        for (const GlyphSpec& spec : batch->specs)
+            batch->images << glyph_image(spec);
+    });
+}
+
+int glyphs_taken_ahead_for_tests() {
+    return glyphs_taken_ahead();
+}
+
+QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback, bool mirror,
+                     bool plain_text, const QString& color, const QStringList& theme_names) {
+    const GlyphSpec spec{glyph, text_fallback, mirror, plain_text, color, theme_names};
+    std::optional<QImage> image = take_painted_ahead(spec);
+    return QPixmap::fromImage(image ? *std::move(image) : glyph_image(spec));
+}
+
+QIcon glyph_icon(const GlyphSpec& spec) {
+    return QIcon(glyph_pixmap(spec.glyph, spec.text_fallback, spec.mirror, spec.plain_text,
+                              spec.color, spec.theme_names));
+}
+
 QIcon glyph_icon(const QString& glyph, const QString& text_fallback, bool mirror, bool plain_text,
                  const QString& color, const QStringList& theme_names) {
-    return QIcon(glyph_pixmap(glyph, text_fallback, mirror, plain_text, color, theme_names));
+    return glyph_icon({glyph, text_fallback, mirror, plain_text, color, theme_names});
 }
 
 double logo_stroke_width(int size) {

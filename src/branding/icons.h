@@ -34,6 +34,29 @@ QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback = QStrin
                      const QString& color = QString::fromLatin1(GLYPH_COLOR),
                      const QStringList& theme_names = {});
 
+// The arguments of one glyph_icon() call.
+struct GlyphSpec {
+    QString glyph;
+    QString text_fallback = QStringLiteral("?");
+    bool mirror = false;
+    bool plain_text = false;
+    QString color = QString::fromLatin1(GLYPH_COLOR);
+    QStringList theme_names = {};
+
+    bool operator==(const GlyphSpec&) const = default;
+};
+
+QIcon glyph_icon(const GlyphSpec& spec);
+
+// Paints these glyphs on the icon theme's thread (see run_after_icon_theme_indexes)
+// while the caller makes other widgets; the next glyph_icon() or glyph_pixmap()
+// with the same arguments and the same icon theme takes its picture from there.
+// Icons must not be looked up until wait_for_icon_theme_indexes().
+void paint_glyphs_ahead(const QList<GlyphSpec>& glyphs);
+
+// How many glyph pictures have been taken from those painted ahead.
+int glyphs_taken_ahead_for_tests();
+
 // The logo of size x size logical pixels, painted at the given device pixel ratio.
 QPixmap make_logo(int size, qreal dpr = 1.0);
 QIcon logo_icon();

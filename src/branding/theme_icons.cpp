@@ -111,6 +111,17 @@ void start_loading_icon_theme_indexes() {
         std::jthread([] { QIcon::hasThemeIcon(QStringLiteral("tavrik-glimra-no-such-icon")); });
 }
 
+void run_after_icon_theme_indexes(std::function<void()> work) {
+    // The thread before this one still holds the icon loader; it is joined
+    // first, on the new thread, so the caller goes on at once.
+    index_loader() =
+        std::jthread([before = std::move(index_loader()), work = std::move(work)]() mutable {
+            if (before.joinable())
+                before.join();
+            work();
+        });
+}
+
 void wait_for_icon_theme_indexes() {
     if (index_loader().joinable())
         index_loader().join();

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace glimra {
 
 // Names from the desktop's icon theme that stand for one toolbar glyph, best
@@ -35,7 +37,12 @@ void apply_fallback_icon_theme();
 // thread-safe: nothing may look up an icon until wait_for_icon_theme_indexes().
 void start_loading_icon_theme_indexes();
 
-// Returns once the indexes started above are read; at once when none are loading.
+// Runs `work` on the same thread once the indexes are read, so it may look up
+// icons; wait_for_icon_theme_indexes() then waits for it as well.
+void run_after_icon_theme_indexes(std::function<void()> work);
+
+// Returns once the indexes started above are read and the work queued after
+// them is done; at once when nothing is running.
 void wait_for_icon_theme_indexes();
 
 } // namespace glimra
