@@ -130,7 +130,8 @@ void TestDisplayColor::untouched_without_conversion() {
 }
 
 void TestDisplayColor::other_formats_still_converted() {
-    // Formats outside the fast path, and small pictures, go through Qt's own transform.
+    // Formats outside the fast path go through Qt's own transform; small pictures through
+    // the tables on the calling thread.
     QImage grey = prophoto_patch(QSize(1200, 900)).convertToFormat(QImage::Format_Grayscale8);
     grey.setColorSpace(QColorSpace::ProPhotoRgb);
     QCOMPARE(to_display(grey).colorSpace(), QColorSpace(QColorSpace::SRgb));

@@ -3,6 +3,7 @@
 #include "integration/platform.h"
 #include "viewer/decode_guard.h"
 #include "viewer/display_color.h"
+#include "viewer/jpeg_bands.h"
 #include "viewer/paths.h"
 
 #include <QFileInfo>
@@ -30,7 +31,37 @@ int format_bits(QImage::Format format) {
     return bits == 32 && pf.alphaUsage() != QPixelFormat::UsesAlpha ? 24 : bits;
 }
 
-Decoded decode_file(const QString& path, QSize bound) {
+namespace {
+
+// A full decode of a colour JPEG, with the picture for the screen converted band
+// by band behind the decoder. False when the file goes Qt's way: read by
+// another handler, turned by its orientation, or named as a high-density
+// picture ("@2x"), which Qt's reader marks with a pixel ratio.
+bool read_jpeg(const QString& path, QImageReader& reader, const QColorSpace& display, Decoded& d) {
+    if (!jpeg_bands_available() || reader.format() != "jpeg" ||
+        reader.transformation() != QImageIOHandler::TransformationNone ||
+        QFileInfo(path).fileName().contains(QLatin1Char('@')))
+        return false;
+    // Declared before the bands, so that they are done reading it before it goes.
+    QImage image;
+    DisplayBands bands(display);
+    const bool track = display.isValid();
+    if (!read_jpeg_in_bands(path, image, [&](int first, int end) {
+            if (track)
+                bands.add(image, first, end);
+        }))
+        return false;
+    if (track)
+        d.shown = bands.finish(image);
+    d.image = std::move(image);
+    d.full_size = d.image.size();
+    d.bits = format_bits(d.image.format());
+    return true;
+}
+
+} // namespace
+
+Decoded decode_file(const QString& path, QSize bound, const QColorSpace& display) {
     Decoded d;
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -50,6 +81,8 @@ Decoded decode_file(const QString& path, QSize bound) {
         reader.setScaledSize(header.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
         d.reduced = true;
     }
+    if (!d.reduced && read_jpeg(path, reader, display, d))
+        return d;
     // A big full decode goes into memory that faults in fast; the reader fills an
     // image of the right size and format as it is.
     if (!d.reduced && header.isValid())
@@ -118,9 +151,10 @@ struct DecodeService::Job : QRunnable {
     void run() override {
         if (cancelled)
             return finish({});
-        Decoded d =
-            request.work ? request.work(request.path) : decode_file(request.path, request.bound);
-        if (request.display.isValid() && !cancelled)
+        Decoded d = request.work ? request.work(request.path)
+                                 : decode_file(request.path, request.bound, request.display);
+        // Left to here unless made with the decode, so a job cancelled meanwhile skips it.
+        if (request.display.isValid() && d.shown.isNull() && !cancelled)
             d.shown = to_display(d.image, request.display);
         finish(std::move(d));
     }

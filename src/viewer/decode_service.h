@@ -64,8 +64,11 @@ struct DecodeResult {
 int format_bits(QImage::Format format);
 
 // One decode as a worker runs it. Only regular files reach the reader, as
-// opening a FIFO or device would block the thread for good.
-Decoded decode_file(const QString& path, QSize bound = QSize());
+// opening a FIFO or device would block the thread for good. With a valid
+// `display`, the picture for the screen of a full colour JPEG is made while it
+// is being decoded; `shown` stays null for the rest.
+Decoded decode_file(const QString& path, QSize bound = QSize(),
+                    const QColorSpace& display = QColorSpace());
 
 // The first decode of a file named at launch, started before the window is
 // made, at most the screen's size. The window's first decode of that path takes

@@ -27,8 +27,6 @@ QColorSpace display_color_space(const QWidget* widget) {
     return QColorSpace::SRgb;
 }
 
-namespace {
-
 // The profiles photos carry are a curve per channel and a 3 x 3 matrix. Qt's own
 // per-pixel path costs about as much as decoding the JPEG, so the curves and the
 // matrix are read off Qt's transform once, folded into integer tables, and
@@ -54,6 +52,8 @@ struct FastTransform {
     // curves, which Qt does not recognise as the sRGB it is.
     bool identity = false;
 };
+
+namespace {
 
 // Byte positions of red, green, blue and alpha in a pixel of four bytes.
 using Offsets = std::array<int, 4>;
@@ -192,27 +192,32 @@ std::optional<Offsets> channel_offsets(QImage::Format f) {
     }
 }
 
+void map_rows(const FastTransform& t, const uchar* src, qsizetype src_bpl, uchar* dst,
+              qsizetype dst_bpl, int w, int first, int end, Offsets at) {
+    for (int y = first; y < end; ++y)
+        map_row(t, src + y * src_bpl, dst + y * dst_bpl, w, at);
+}
+
+// Below this the threads cost more to start than they save.
+constexpr qsizetype PARALLEL_MIN_PIXELS = 1 << 20;
+
 void apply_fast(const FastTransform& t, const QImage& in, QImage& out, Offsets at) {
     const int h = in.height(), w = in.width();
     // Taken once here: the non-const accessors detach, which must not run on many threads.
     const uchar* src = in.constBits();
     uchar* dst = out.bits();
     const qsizetype src_bpl = in.bytesPerLine(), dst_bpl = out.bytesPerLine();
+    if (qsizetype(w) * h < PARALLEL_MIN_PIXELS)
+        return map_rows(t, src, src_bpl, dst, dst_bpl, w, 0, h, at);
     // Bands of a few dozen rows, several per core: on a busy machine a core that
     // falls behind then holds up only its last band.
     const int parts = std::clamp(4 * QThread::idealThreadCount(), 1, std::max(1, h / 32));
     std::vector<int> strips(static_cast<size_t>(parts));
     std::iota(strips.begin(), strips.end(), 0);
     QtConcurrent::blockingMap(strips, [&](int s) {
-        for (int y = h * s / parts, end = h * (s + 1) / parts; y < end; ++y)
-            map_row(t, src + y * src_bpl, dst + y * dst_bpl, w, at);
+        map_rows(t, src, src_bpl, dst, dst_bpl, w, h * s / parts, h * (s + 1) / parts, at);
     });
 }
-
-// Below this, Qt's path costs less than starting the threads. The tables are
-// built for small pictures too, once per pair and kept for the next picture of
-// the same camera, as they tell when nothing needs converting.
-constexpr qsizetype FAST_MIN_PIXELS = 1 << 20;
 
 std::shared_ptr<const FastTransform> cached_fast(const QColorSpace& from, const QColorSpace& to) {
     struct Entry {
@@ -247,14 +252,68 @@ QImage to_display(const QImage& image, const QColorSpace& target) {
     const std::shared_ptr<const FastTransform> fast = cached_fast(from, target);
     if (fast && fast->identity)
         return image;
-    const qsizetype pixels = qsizetype(image.width()) * image.height();
-    if (!fast || !at || pixels < FAST_MIN_PIXELS)
+    if (!fast || !at)
         return image.convertedToColorSpace(target);
     QImage out = large_image(image.size(), image.format());
     if (out.isNull())
         return image;
     apply_fast(*fast, image, out, *at);
     out.setColorSpace(target);
+    out.setDevicePixelRatio(image.devicePixelRatio());
+    return out;
+}
+
+DisplayBands::DisplayBands(const QColorSpace& target) : _target(target) {}
+
+DisplayBands::~DisplayBands() {
+    _wait();
+}
+
+void DisplayBands::_wait() {
+    for (QFuture<void>& band : _bands)
+        band.waitForFinished();
+    _bands.clear();
+}
+
+void DisplayBands::add(const QImage& image, int first, int end) {
+    if (first == 0 && end == 0) {
+        _wait();
+        _fast = nullptr;
+        const QColorSpace from = image.colorSpace();
+        const auto at = channel_offsets(image.format());
+        if (!from.isValid() || !_target.isValid() || from == _target || !at ||
+            qsizetype(image.width()) * image.height() < PARALLEL_MIN_PIXELS)
+            return;
+        std::shared_ptr<const FastTransform> fast = cached_fast(from, _target);
+        if (!fast || fast->identity)
+            return;
+        _out = large_image(image.size(), image.format());
+        if (_out.isNull())
+            return;
+        _fast = std::move(fast);
+        _at = *at;
+        _src = image.constBits();
+        _dst = _out.bits();
+        _src_bpl = image.bytesPerLine();
+        _dst_bpl = _out.bytesPerLine();
+        _width = image.width();
+        return;
+    }
+    if (!_fast || end <= first)
+        return;
+    _bands.push_back(QtConcurrent::run([fast = _fast, src = _src, dst = _dst, src_bpl = _src_bpl,
+                                        dst_bpl = _dst_bpl, w = _width, first, end, at = _at] {
+        map_rows(*fast, src, src_bpl, dst, dst_bpl, w, first, end, at);
+    }));
+}
+
+QImage DisplayBands::finish(const QImage& image) {
+    _wait();
+    if (!_fast)
+        return to_display(image, _target);
+    _fast = nullptr;
+    QImage out = std::exchange(_out, QImage());
+    out.setColorSpace(_target);
     out.setDevicePixelRatio(image.devicePixelRatio());
     return out;
 }
