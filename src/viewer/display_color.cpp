@@ -31,7 +31,7 @@ QColorSpace display_color_space(const QWidget* widget) {
 // per-pixel path costs about as much as decoding the JPEG, so the curves and the
 // matrix are read off Qt's transform once, folded into integer tables, and
 // applied on all cores; a profile the tables do not reproduce goes to Qt's path.
-constexpr int ENC_SIZE = 1 << 14; // steps of linear light in the encoding table
+constexpr int ENC_SIZE = 1 << 14; // steps of linear light from black to white
 
 // The three output channels' shares of one input value travel packed in one
 // word, each biased to stay positive, so a pixel costs three additions and six
@@ -39,12 +39,19 @@ constexpr int ENC_SIZE = 1 << 14; // steps of linear light in the encoding table
 constexpr int FIELD_BITS = 21;
 constexpr qint64 FIELD_MASK = (qint64(1) << FIELD_BITS) - 1;
 constexpr qint64 BIAS = qint64(1) << 17;
+// Encoding tables larger than this would fall out of the caches.
+constexpr qint64 ENC_MAX_ENTRIES = qint64(1) << 18;
 
 struct FastTransform {
     // packed[col][v]: for input channel col at value v, the share in the linear
-    // light of each output channel (red lowest), in steps of the encoding table.
+    // light of each output channel (red lowest), in steps of linear light.
     std::array<std::array<quint64, 256>, 3> packed{};
-    std::array<std::array<quint8, ENC_SIZE>, 3> enc{};
+    // enc[row][sum - lo]: the screen's value of output channel row for a sum of
+    // three biased shares. The tables cover every sum the packed shares can make,
+    // out-of-gamut ones clipped in advance, so the loop does no clamping, which
+    // halves its cost.
+    std::array<std::vector<quint8>, 3> enc;
+    size_t lo = 0;
     // The screen's three curves are one (as sRGB's are): the loop then reads a
     // single table, which stays in the first-level cache beside the others.
     bool one_curve = false;
@@ -69,9 +76,9 @@ void map_row_at(const FastTransform& t, const uchar* src, uchar* dst, int w) {
     const quint8* eg = t.one_curve ? er : t.enc[1].data();
     const quint8* eb = t.one_curve ? er : t.enc[2].data();
     constexpr quint32 alpha = ~((0xffu << RS) | (0xffu << GS) | (0xffu << BS));
-    const auto index = [](quint64 sum, int row) {
-        const int v = int((sum >> (row * FIELD_BITS)) & FIELD_MASK) - int(3 * BIAS);
-        return size_t(v < 0 ? 0 : (v > ENC_SIZE - 1 ? ENC_SIZE - 1 : v));
+    const size_t lo = t.lo;
+    const auto index = [lo](quint64 sum, int row) {
+        return size_t((sum >> (row * FIELD_BITS)) & FIELD_MASK) - lo;
     };
     const auto* in = reinterpret_cast<const quint32*>(src);
     auto* out = reinterpret_cast<quint32*>(dst);
@@ -142,14 +149,40 @@ std::optional<FastTransform> build_fast(const QColorSpace& from, const QColorSpa
                     return std::nullopt;
                 t.packed[col][v] += quint64(share) << (row * FIELD_BITS);
             }
+    std::array<std::array<quint8, ENC_SIZE>, 3> curve{};
     for (int v = 0; v < ENC_SIZE; ++v) {
         const double x = double(v) / (ENC_SIZE - 1);
         const QColor e = encode.map(rgb(x, x, x));
         for (int i = 0; i < 3; ++i)
-            t.enc[size_t(i)][size_t(v)] = quint8(std::lround(channel_of(e, i) * 255));
+            curve[size_t(i)][size_t(v)] = quint8(std::lround(channel_of(e, i) * 255));
     }
+    t.one_curve = curve[0] == curve[1] && curve[0] == curve[2];
 
-    t.one_curve = t.enc[0] == t.enc[1] && t.enc[0] == t.enc[2];
+    // The range of the sums, over all rows, so one table may serve them all.
+    qint64 lo = FIELD_MASK, hi = 0;
+    for (size_t row = 0; row < 3; ++row) {
+        qint64 row_lo = 0, row_hi = 0;
+        for (const auto& column : t.packed) {
+            const auto [min, max] =
+                std::minmax_element(column.begin(), column.end(), [row](quint64 a, quint64 b) {
+                    return ((a >> (row * FIELD_BITS)) & FIELD_MASK) <
+                           ((b >> (row * FIELD_BITS)) & FIELD_MASK);
+                });
+            row_lo += qint64((*min >> (row * FIELD_BITS)) & FIELD_MASK);
+            row_hi += qint64((*max >> (row * FIELD_BITS)) & FIELD_MASK);
+        }
+        lo = std::min(lo, row_lo);
+        hi = std::max(hi, row_hi);
+    }
+    if (hi - lo + 1 > ENC_MAX_ENTRIES)
+        return std::nullopt;
+    t.lo = size_t(lo);
+    for (size_t i = 0; i < (t.one_curve ? 1 : 3); ++i) {
+        t.enc[i].resize(size_t(hi - lo + 1));
+        for (qint64 sum = lo; sum <= hi; ++sum)
+            t.enc[i][size_t(sum - lo)] =
+                curve[i][size_t(std::clamp<qint64>(sum - 3 * BIAS, 0, ENC_SIZE - 1))];
+    }
 
     // Trust the tables only where they agree with Qt's own transform.
     const QColorTransform full = from.transformationToColorSpace(to);
