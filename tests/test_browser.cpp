@@ -24,6 +24,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <algorithm>
@@ -121,6 +122,8 @@ private Q_SLOTS:
     void card_painting();
     void card_badge_data();
     void card_badge();
+    void card_tooltip_reads_as_written_data();
+    void card_tooltip_reads_as_written();
 
 private:
     QString make_dir(const QString& rel);
@@ -1041,6 +1044,38 @@ void TestBrowser::card_badge() {
     const QImage corner = badge_corner(name);
     QCOMPARE(has_green(corner), !badge_text(name).isEmpty());
     QCOMPARE(corner, badge_corner(same_as));
+}
+
+void TestBrowser::card_tooltip_reads_as_written_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "여름 사진.png";
+    QTest::newRow("bold tag") << "<b>bold.png";
+    QTest::newRow("image tag") << "<img src=a.png>.png";
+    QTest::newRow("entity") << "&lt;x&gt;.png";
+}
+
+void TestBrowser::card_tooltip_reads_as_written() {
+    QFETCH(QString, name);
+    const QString dir = make_dir(
+        QStringLiteral("tips/") +
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+    const QString path = native(test::write_image(dir, name));
+    Browser b;
+    b.resize(900, 500);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    b.navigate(dir);
+    QListWidget* grid = TA::grid(b);
+    QCOMPARE(grid->item(1)->data(PATH_ROLE).toString(), path);
+    const QPoint at = grid->visualItemRect(grid->item(1)).center();
+    QHelpEvent tip(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &tip);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(test::text_as_shown(QToolTip::text(), Qt::AutoText), path);
+    // A path that needs no escaping is shown unchanged.
+    if (!Qt::mightBeRichText(path))
+        QCOMPARE(QToolTip::text(), path);
+    QToolTip::hideText();
 }
 
 GLIMRA_TEST_MAIN(TestBrowser)

@@ -110,6 +110,8 @@ private Q_SLOTS:
     void rename_with_unsaved_edits();
     void info_after_crop();
     void info_needs_an_image_and_a_file();
+    void names_in_boxes_read_as_written_data();
+    void names_in_boxes_read_as_written();
     void files_vanish_behind_our_back_data();
     void files_vanish_behind_our_back();
     void copy_puts_the_edited_image_on_the_clipboard();
@@ -547,6 +549,29 @@ void TestFilecmds::info_after_crop() {
                                                     "용량: 12,345 bytes\n"
                                                     "수정한 날짜: 2025-03-07 09:05:03")
                                          .arg(QDir::toNativeSeparators(dir->path())));
+}
+
+void TestFilecmds::names_in_boxes_read_as_written_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("bold tag") << "<b>bold.png";
+    QTest::newRow("image tag") << "<img src=a.png>.png";
+    QTest::newRow("entity") << "&lt;x&gt;.png";
+}
+
+void TestFilecmds::names_in_boxes_read_as_written() {
+    QFETCH(QString, name);
+    const QString path = image(name);
+    w->open_path(path);
+    QVERIFY(TA::settle(*w));
+    test::ModalAnswerer answerer(QMessageBox::No);
+    w->show_info();
+    w->delete_current();
+    QCOMPARE(answerer.box_titles(), QStringList({"파일 정보", "삭제"}));
+    for (const test::ModalAnswerer::Box& box : std::as_const(answerer.boxes)) {
+        QVERIFY2(box.text.contains(name), qPrintable(box.text));
+        QCOMPARE(test::text_as_shown(box.text, box.format), box.text);
+    }
+    QVERIFY(QFileInfo::exists(path));
 }
 
 void TestFilecmds::info_needs_an_image_and_a_file() {

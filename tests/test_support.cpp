@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTextDocument>
 
 #include <exiv2/exiv2.hpp>
 
@@ -149,6 +150,16 @@ QList<bool> ModalAnswerer::windows_in_view() const {
     for (const Box& b : boxes)
         out << b.window_in_view;
     return out;
+}
+
+QString text_as_shown(const QString& text, Qt::TextFormat format) {
+    const bool rich =
+        format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!rich)
+        return text;
+    QTextDocument doc;
+    doc.setHtml(text);
+    return doc.toPlainText();
 }
 
 bool running_as_root() {

@@ -218,6 +218,10 @@ QString write_bytes(const QString& dir, const QString& name, const QByteArray& b
 
 bool running_as_root();
 
+// What a reader sees of `text` in a label or box of `format`: automatic
+// detection renders anything that looks like markup, and drops its tags.
+QString text_as_shown(const QString& text, Qt::TextFormat format);
+
 // Answers every message box, file dialog and text input dialog that comes up
 // while it lives, and records what each showed. A box gets `button` (rejected
 // when it has none such); a file dialog chooses `file`, or is cancelled when

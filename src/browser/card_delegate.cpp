@@ -2,10 +2,14 @@
 
 #include "browser/browser.h"
 #include "browser/card_geometry.h"
+#include "browser/listing.h"
 
+#include <QAbstractItemView>
 #include <QColor>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace glimra {
 
@@ -28,6 +32,19 @@ QColor border_colour(bool selected, bool focused) {
 CardDelegate::CardDelegate(const CardSource* source, QObject* parent)
     : QStyledItemDelegate(parent)
     , _source(source) {}
+
+bool CardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                             const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (!event || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), plain_tooltip(tip), view, option.rect);
+    return true;
+}
 
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return _source->card_size();

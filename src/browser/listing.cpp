@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixelFormat>
+#include <QTextDocument>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -108,6 +109,13 @@ QString selection_text(int count, qint64 bytes) {
 
 QString total_text(int total) {
     return QStringLiteral("총 %1 개체").arg(total);
+}
+
+QString plain_tooltip(const QString& text) {
+    // Plain text is left as it is; escaped, it would wrap where plain text does not.
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 
 bool same_folder(const QString& a, const QString& b) {

@@ -48,6 +48,10 @@ QString selection_text(int count, qint64 bytes);
 // "총 {total} 개체".
 QString total_text(int total);
 
+// A tooltip that shows `text` as written. Tooltips take anything that looks
+// like markup for rich text, and a file may well be named "<b>x</b>.png".
+QString plain_tooltip(const QString& text);
+
 // Whether two normalised paths name the same folder. On Windows letter case
 // never matters; elsewhere paths that differ only in case are one folder only
 // when the file system says so (a case-insensitive mount).

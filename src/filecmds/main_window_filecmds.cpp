@@ -3,6 +3,7 @@
 
 #include "browser/browser.h"
 #include "filecmds/file_texts.h"
+#include "filecmds/plain_message.h"
 #include "filecmds/rename_rules.h"
 #include "integration/platform.h"
 #include "viewer/paths.h"
@@ -51,8 +52,8 @@ void MainWindow::delete_current() {
     if (targets.isEmpty())
         return;
     const QString title = QStringLiteral("삭제");
-    if (QMessageBox::question(this, title, delete_question(targets),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (plain_message(this, QMessageBox::Question, title, delete_question(targets),
+                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
 
     const QString old_current = current_path();
@@ -70,7 +71,7 @@ void MainWindow::delete_current() {
 
     _after_files_changed(old_current);
     if (!failed.isEmpty())
-        QMessageBox::warning(this, title, not_deleted_text(failed));
+        plain_message(this, QMessageBox::Warning, title, not_deleted_text(failed));
 }
 
 void MainWindow::rename_current() {
@@ -87,7 +88,8 @@ void MainWindow::rename_current() {
     if (new_name.isEmpty())
         return;
     if (!is_plain_file_name(new_name)) {
-        QMessageBox::warning(this, title, QStringLiteral("사용할 수 없는 파일 이름입니다."));
+        plain_message(this, QMessageBox::Warning, title,
+                      QStringLiteral("사용할 수 없는 파일 이름입니다."));
         return;
     }
 
@@ -101,7 +103,8 @@ void MainWindow::rename_current() {
     const QString new_path =
         QDir::toNativeSeparators(QDir(parent_path(old_path)).filePath(new_name));
     if (name_taken(new_path)) {
-        QMessageBox::warning(this, title, QStringLiteral("같은 이름의 파일이 이미 있습니다."));
+        plain_message(this, QMessageBox::Warning, title,
+                      QStringLiteral("같은 이름의 파일이 이미 있습니다."));
         return;
     }
     const bool is_current = old_path == current_path();
@@ -109,8 +112,8 @@ void MainWindow::rename_current() {
     if (is_current)
         _stop_movie();
     if (const auto error = rename_file(old_path, new_path)) {
-        QMessageBox::warning(this, title,
-                             rename_error_text(error->code, error->message, old_path, new_path));
+        plain_message(this, QMessageBox::Warning, title,
+                      rename_error_text(error->code, error->message, old_path, new_path));
         return;
     }
     if (const qsizetype at = files.indexOf(old_path); at >= 0)
@@ -139,7 +142,7 @@ void MainWindow::show_info() {
         return;
     const QImage& image = _history.image();
     const FileFacts facts{path, image.width(), image.height(), _bits(), info.size(), mtime};
-    QMessageBox::information(this, QStringLiteral("파일 정보"), info_text(facts));
+    plain_message(this, QMessageBox::Information, QStringLiteral("파일 정보"), info_text(facts));
 }
 
 void MainWindow::_after_files_changed(const QString& old_current) {
