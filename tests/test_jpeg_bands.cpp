@@ -5,10 +5,13 @@
 #include "viewer/display_color.h"
 #include "viewer/jpeg_bands.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+
+#include <exiv2/exiv2.hpp>
 
 #include <functional>
 
@@ -28,6 +31,36 @@ QImage texture(QSize size, const QColorSpace& space) {
 }
 
 using Setup = std::function<void(QImage&, QImageWriter&)>;
+// Changes the written file.
+using After = std::function<void(const QString& path)>;
+
+void cut_short(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.resize(file.size() * 6 / 10))
+        qFatal("could not cut %s", qPrintable(path));
+}
+
+// What a camera adds around the picture: EXIF with an embedded thumbnail, IPTC
+// and XMP, the orientation upright.
+void add_camera_metadata(const QString& path) {
+    QByteArray thumb;
+    {
+        QBuffer buffer(&thumb);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(8, 6, QImage::Format_RGB32).save(&buffer, "jpeg");
+    }
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    exif["Exif.Image.Make"] = "Tavrik";
+    exif["Exif.Image.Orientation"] = uint16_t(1);
+    exif["Exif.Photo.DateTimeOriginal"] = "2024:05:04 10:20:30";
+    Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumb.constData()),
+                                            thumb.size());
+    image->iptcData()["Iptc.Application2.City"] = "Seoul";
+    image->xmpData()["Xmp.dc.creator"] = "Tavrik";
+    image->writeMetadata();
+}
 
 QString write_jpeg(const QString& dir, const QString& name, QSize size, const QColorSpace& space,
                    const Setup& setup = {}) {
@@ -51,6 +84,7 @@ QImage qt_read(const QString& path) {
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(After)
 
 class TestJpegBands : public QObject {
     Q_OBJECT
@@ -77,44 +111,46 @@ void TestJpegBands::decodes_as_qt_reader_does_data() {
     // "bands": decoded band by band; "refused": the band decoder leaves it to
     // Qt's reader; "by name or turn": the decode does not offer it at all.
     QTest::addColumn<QString>("way");
-    QTest::addColumn<int>("keep_percent");
+    QTest::addColumn<After>("after");
     const QColorSpace none;
     const QColorSpace adobe(QColorSpace::AdobeRgb);
-    QTest::newRow("profile, odd size") << "adobe.jpg" << adobe << Setup() << "bands" << 100;
+    QTest::newRow("profile, odd size") << "adobe.jpg" << adobe << Setup() << "bands" << After();
+    QTest::newRow("camera metadata, upright")
+        << "camera.jpg" << adobe << Setup() << "bands" << After(add_camera_metadata);
     QTest::newRow("dots per inch") << "dpi.jpg" << none << Setup([](QImage& img, QImageWriter&) {
         img.setDotsPerMeterX(2835);
         img.setDotsPerMeterY(5669);
-    }) << "bands" << 100;
+    }) << "bands" << After();
     QTest::newRow("dots per centimetre")
         << "dpcm.jpg" << none << Setup([](QImage& img, QImageWriter&) {
                img.setDotsPerMeterX(10000);
-               img.setDotsPerMeterY(10000);
+               img.setDotsPerMeterY(20000);
            })
-        << "bands" << 100;
+        << "bands" << After();
     QTest::newRow("progressive, profile")
         << "progressive.jpg" << QColorSpace(QColorSpace::ProPhotoRgb)
         << Setup([](QImage&, QImageWriter& w) { w.setProgressiveScanWrite(true); }) << "bands"
-        << 100;
+        << After();
     QTest::newRow("optimised, best quality")
         << "optimised.jpg" << adobe << Setup([](QImage&, QImageWriter& w) {
                w.setOptimizedWrite(true);
                w.setQuality(100);
            })
-        << "bands" << 100;
+        << "bands" << After();
     // What is left to Qt's reader, which must still read it as before.
     QTest::newRow("greyscale") << "grey.jpg" << none << Setup([](QImage& img, QImageWriter&) {
         img = img.convertToFormat(QImage::Format_Grayscale8);
-    }) << "refused" << 100;
+    }) << "refused" << After();
     QTest::newRow("comment") << "text.jpg" << adobe << Setup([](QImage& img, QImageWriter&) {
         img.setText(QStringLiteral("Description"), QStringLiteral("  two  spaces  "));
-    }) << "refused" << 100;
+    }) << "refused" << After();
     QTest::newRow("turned") << "turned.jpg" << adobe << Setup([](QImage&, QImageWriter& w) {
         w.setTransformation(QImageIOHandler::TransformationRotate90);
-    }) << "by name or turn" << 100;
+    }) << "by name or turn" << After();
     // libjpeg warns and fills in the rest; Qt's reader shows it so.
-    QTest::newRow("cut short") << "cut.jpg" << adobe << Setup() << "refused" << 60;
+    QTest::newRow("cut short") << "cut.jpg" << adobe << Setup() << "refused" << After(cut_short);
     QTest::newRow("high-density name")
-        << "icon@2x.jpg" << none << Setup() << "by name or turn" << 100;
+        << "icon@2x.jpg" << none << Setup() << "by name or turn" << After();
 }
 
 void TestJpegBands::decodes_as_qt_reader_does() {
@@ -122,14 +158,11 @@ void TestJpegBands::decodes_as_qt_reader_does() {
     QFETCH(QColorSpace, space);
     QFETCH(Setup, setup);
     QFETCH(QString, way);
-    QFETCH(int, keep_percent);
+    QFETCH(After, after);
     QTemporaryDir dir;
     const QString path = write_jpeg(dir.path(), name, QSize(333, 217), space, setup);
-    if (keep_percent < 100) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.resize(file.size() * keep_percent / 100));
-    }
+    if (after)
+        after(path);
     const QImage qt = qt_read(path);
     QVERIFY(!qt.isNull());
 
