@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "branding/glyph_cache.h"
 #include "branding/icons.h"
 #include "branding/theme_icons.h"
 
@@ -90,6 +91,9 @@ private Q_SLOTS:
     void glyph_from_theme();
     void every_command_themed_by_installed_theme();
     void glyphs_painted_ahead();
+    void glyph_cache_rejects_data();
+    void glyph_cache_rejects();
+    void glyphs_cached_between_launches();
     void fallback_theme_data();
     void fallback_theme();
 
@@ -362,6 +366,72 @@ void TestIcons::glyphs_painted_ahead() {
     blue_theme.activate();
     QCOMPARE(glyph_icon(open).pixmap(64, 64).toImage().pixelColor(32, 32), QColor(Qt::blue));
     QCOMPARE(glyphs_taken_ahead_for_tests(), taken + 1);
+}
+
+void TestIcons::glyph_cache_rejects_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<int>("count");
+    QImage red(64, 64, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    const QByteArray two = encode_glyph_cache("theme A", {red, red});
+    QTest::newRow("another key") << two << QByteArray("theme B") << 2;
+    QTest::newRow("another number of glyphs") << two << QByteArray("theme A") << 3;
+    QTest::newRow("cut short") << two.left(two.size() - 1) << QByteArray("theme A") << 2;
+    QTest::newRow("trailing bytes") << two + "x" << QByteArray("theme A") << 2;
+    QTest::newRow("empty file") << QByteArray() << QByteArray("theme A") << 2;
+    QByteArray huge = encode_glyph_cache("theme A", {QImage(64, 64, QImage::Format_ARGB32)});
+    huge[huge.size() - 64 * 64 * 4 - 8] = char(0x7f); // the first picture's width
+    QTest::newRow("absurd size") << huge << QByteArray("theme A") << 1;
+}
+
+void TestIcons::glyph_cache_rejects() {
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, key);
+    QFETCH(int, count);
+    QVERIFY(!decode_glyph_cache(data, key, count));
+    // What was written under the right key comes back pixel for pixel.
+    QImage glyph(64, 64, QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(Qt::transparent);
+    glyph.setPixelColor(3, 5, QColor(10, 20, 30, 128));
+    const auto back = decode_glyph_cache(encode_glyph_cache(key, {glyph}), key, 1);
+    QVERIFY(back);
+    QCOMPARE(back->value(0), glyph);
+}
+
+void TestIcons::glyphs_cached_between_launches() {
+    const QString none;
+    reset_icon_font_cache_for_tests(&none);
+    FixtureTheme theme;
+    theme.add(QStringLiteral("document-open"), Qt::red);
+    theme.activate();
+    QFile::remove(glyph_cache_path());
+    auto open_icon = [](MainWindow& w) { return TA::a_open(w)->icon().pixmap(64, 64).toImage(); };
+
+    QImage red;
+    {
+        MainWindow first;
+        red = open_icon(first);
+        QCOMPARE(red.pixelColor(32, 32), QColor(Qt::red));
+    }
+    QVERIFY(QFileInfo::exists(glyph_cache_path()));
+
+    // The theme's picture changed since: the cached one shows until the icon
+    // thread has painted the new one, and the cache then holds the new one.
+    theme.add(QStringLiteral("document-open"), Qt::blue);
+    QIcon::setThemeName(QString());
+    theme.activate(); // Qt reads the changed file anew
+    {
+        MainWindow second;
+        QCOMPARE(open_icon(second), red);
+        QVERIFY(TA::startup_finished(second));
+        QCOMPARE(open_icon(second).pixelColor(32, 32), QColor(Qt::blue));
+    }
+    const int taken = glyphs_taken_ahead_for_tests();
+    MainWindow third;
+    // Every glyph the main toolbar shows: 15 commands and the more button.
+    QCOMPARE(glyphs_taken_ahead_for_tests(), taken + 16);
+    QCOMPARE(open_icon(third).pixelColor(32, 32), QColor(Qt::blue));
 }
 
 void TestIcons::fallback_theme_data() {

@@ -49,10 +49,6 @@ MainWindow::MainWindow() {
     slide_timer->setInterval(SLIDE_INTERVAL_MS);
     connect(slide_timer, &QTimer::timeout, this, [this] { step(1); });
 
-#ifndef Q_OS_WIN
-    // The theme's indexes were read while the canvas was made; the glyphs need them.
-    wait_for_icon_theme_indexes();
-#endif
     _build_actions();
     _build_toolbars();
     _build_statusbar();
@@ -125,6 +121,8 @@ Browser* MainWindow::_ensure_browser() {
 }
 
 MainWindow::~MainWindow() {
+    // The icon thread may still paint for this window when it closes at once.
+    wait_for_icon_theme_indexes();
     _stop_movie();
     // No result may reach the window while its children go.
     _decoder->disconnect(this);

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/texts.h"
 #include "branding/icons.h"
+#include "branding/theme_icons.h"
 #include "integration/default_viewer.h"
 #include "viewer/image_view.h"
 
@@ -87,8 +88,12 @@ void MainWindow::_add_command(const Command& c) {
     else
         paint_icon();
     a->setCheckable(c.options & Checkable);
-    connect(a, &QAction::triggered, this,
-            [this, run = c.run](bool checked) { run(*this, checked); });
+    connect(a, &QAction::triggered, this, [this, run = c.run](bool checked) {
+        // A shortcut pressed during start-up may open a dialog with theme
+        // icons before the icon thread is done; the icon loader is not shared.
+        wait_for_icon_theme_indexes();
+        run(*this, checked);
+    });
     if (!c.shortcuts.isEmpty()) {
         QList<QKeySequence> keys;
         for (const QString& s : c.shortcuts)
@@ -101,6 +106,15 @@ void MainWindow::_add_command(const Command& c) {
 }
 
 void MainWindow::_paint_later_icons() {
+    // The main toolbar's glyphs came from the last launch's cache; when the
+    // theme has changed since, they are put right now that the thread is done.
+    if (glyphs_served_stale()) {
+        for (const Command& c : _command_table())
+            if (!(c.options & OnEditBar))
+                (this->*c.action)
+                    ->setIcon(glyph_icon(command_glyph(c.text, c.glyph, c.fallback, c.options)));
+        a_more->setIcon(glyph_icon(more_glyph()));
+    }
     for (const std::function<void()>& paint : std::exchange(_later_icons, {}))
         paint();
 }

@@ -1,11 +1,17 @@
 #include "branding/icons.h"
 
 #include "app/settings.h"
+#include "branding/glyph_cache.h"
 #include "branding/theme_icons.h"
 
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <memory>
@@ -136,7 +142,14 @@ struct ThemeState {
 struct PaintedAhead {
     ThemeState theme;
     QList<GlyphSpec> specs;
+    // The last launch's pictures of these glyphs: served at once. Empty when
+    // there were none; cleared once they proved stale.
+    QList<QImage> cached;
+    // Painted on the icon thread: they decide what the cache holds.
     QList<QImage> images;
+    bool cached_stale = false;
+    // Which pictures have served their one call; on the GUI thread only.
+    QList<bool> taken;
 };
 
 // Written by the icon thread, read once wait_for_icon_theme_indexes() has joined it.
@@ -150,29 +163,78 @@ int& glyphs_taken_ahead() {
     return count;
 }
 
+// What a batch was painted from, as the cache file names it.
+QByteArray cache_key(const ThemeState& theme, const QList<GlyphSpec>& specs) {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << theme.name << theme.fallback << theme.search_paths;
+    for (const GlyphSpec& g : specs)
+        out << g.glyph << g.text_fallback << g.mirror << g.plain_text << g.color << g.theme_names;
+    return key;
+}
+
 std::optional<QImage> take_painted_ahead(const GlyphSpec& spec) {
-    wait_for_icon_theme_indexes();
     const std::shared_ptr<PaintedAhead> batch = painted_ahead();
-    if (!batch || !(batch->theme == ThemeState::current()))
-        return std::nullopt;
-    const qsizetype i = batch->specs.indexOf(spec);
+    qsizetype i = -1;
+    if (batch && batch->theme == ThemeState::current())
+        for (qsizetype j = 0; j < batch->specs.size() && i < 0; ++j)
+            if (!batch->taken[j] && batch->specs[j] == spec)
+                i = j;
+    if (i >= 0 && !batch->cached.isEmpty()) {
+        batch->taken[i] = true;
+        ++glyphs_taken_ahead();
+        return batch->cached[i];
+    }
+    wait_for_icon_theme_indexes();
     if (i < 0)
         return std::nullopt;
     // Each is painted for one call; a later one paints its own.
-    batch->specs[i] = GlyphSpec{};
+    batch->taken[i] = true;
     ++glyphs_taken_ahead();
-    return std::exchange(batch->images[i], QImage());
+    return batch->images[i];
+}
+
+void store_in_cache(const QByteArray& key, const QList<QImage>& images) {
+    const QString path = glyph_cache_path();
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
+        return;
+    // A cache that cannot be written costs the next launch its head start, nothing more.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(encode_glyph_cache(key, images)) >= 0)
+        file.commit();
 }
 
 } // namespace
 
 void paint_glyphs_ahead(const QList<GlyphSpec>& glyphs) {
-    auto batch = std::make_shared<PaintedAhead>(ThemeState::current(), glyphs, QList<QImage>{});
+    auto batch = std::make_shared<PaintedAhead>();
+    batch->theme = ThemeState::current();
+    batch->specs = glyphs;
+    batch->taken = QList<bool>(glyphs.size(), false);
+    const QByteArray key = cache_key(batch->theme, glyphs);
+    if (QFile file(glyph_cache_path()); file.open(QIODevice::ReadOnly))
+        batch->cached =
+            decode_glyph_cache(file.readAll(), key, glyphs.size()).value_or(QList<QImage>{});
     painted_ahead() = batch;
-    run_after_icon_theme_indexes([batch] {
+    run_after_icon_theme_indexes([batch, key] {
         for (const GlyphSpec& spec : batch->specs)
             batch->images << glyph_image(spec);
+        if (batch->images != batch->cached) {
+            batch->cached_stale = !batch->cached.isEmpty();
+            store_in_cache(key, batch->images);
+        }
     });
+}
+
+bool glyphs_served_stale() {
+    wait_for_icon_theme_indexes();
+    const std::shared_ptr<PaintedAhead> batch = painted_ahead();
+    if (!batch || !batch->cached_stale)
+        return false;
+    batch->cached_stale = false;
+    batch->cached.clear();
+    batch->taken.fill(false);
+    return true;
 }
 
 int glyphs_taken_ahead_for_tests() {

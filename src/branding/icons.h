@@ -52,7 +52,17 @@ QIcon glyph_icon(const GlyphSpec& spec);
 // while the caller makes other widgets; the next glyph_icon() or glyph_pixmap()
 // with the same arguments and the same icon theme takes its picture from there.
 // Icons must not be looked up until wait_for_icon_theme_indexes().
+//
+// The pictures also go to the user's cache folder, and the next launch's calls
+// take them from there at once, without waiting for the icon thread. That
+// thread paints them anew all the same, so a theme changed in between shows
+// once it is done.
 void paint_glyphs_ahead(const QList<GlyphSpec>& glyphs);
+
+// Waits for the icon thread; true when pictures served from the cache were not
+// what the theme draws now. The cache then holds the fresh pictures, and the
+// next calls with the same arguments take them.
+bool glyphs_served_stale();
 
 // How many glyph pictures have been taken from those painted ahead.
 int glyphs_taken_ahead_for_tests();
