@@ -11,6 +11,7 @@
 #include "viewer/decode_service.h"
 
 #include <QAbstractFileIconProvider>
+#include <QAccessible>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void initTestCase();
     void construction();
     void tree_does_no_work_per_file();
+    void tree_reads_to_screen_readers_as_shown();
     void history_drops_forward_entries();
     void back_selects_folder_left_forward_row_zero();
     void back_to_vanished_folder();
@@ -203,6 +205,40 @@ void TestBrowser::tree_does_no_work_per_file() {
     QCOMPARE(icons->type(QFileInfo(tmp.path())), QStringLiteral("Folder"));
     QCOMPARE(icons->icon(QFileInfo(tmp.path())).cacheKey(),
              icons->icon(QAbstractFileIconProvider::Folder).cacheKey());
+}
+
+void TestBrowser::tree_reads_to_screen_readers_as_shown() {
+    const QString dir = make_dir("spoken/inner");
+    make_dir("spoken/other");
+    Browser b;
+    b.resize(900, 500);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    b.navigate(dir);
+    QTreeView* tree = TA::tree(b);
+    // The folders of the path are read in the background; wait for the rows.
+    QTRY_VERIFY(tree->currentIndex().isValid());
+    QTRY_VERIFY(tree->model()->rowCount(tree->currentIndex().parent()) == 2);
+    QStringList shown;
+    for (QModelIndex row = tree->model()->index(0, 0); row.isValid(); row = tree->indexBelow(row))
+        shown << row.data().toString();
+    QVERIFY(shown.contains(QStringLiteral("inner")) && shown.contains(QStringLiteral("other")));
+
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(tree);
+    QVERIFY(spoken && spoken->tableInterface());
+    QCOMPARE(spoken->tableInterface()->columnCount(), 1);
+    QStringList cells;
+    for (int i = 0; i < spoken->childCount(); ++i) {
+        QAccessibleInterface* cell = spoken->child(i);
+        if (cell && cell->role() != QAccessible::ColumnHeader)
+            cells << cell->text(QAccessible::Name);
+    }
+    QCOMPARE(cells, shown);
+    // Still the folder tree the user clicks: a row goes to its folder.
+    const QModelIndex other = tree->indexBelow(tree->currentIndex());
+    QCOMPARE(other.data().toString(), QStringLiteral("other"));
+    Q_EMIT tree->clicked(other);
+    QCOMPARE(TA::folder(b), native(tmp.path() + QStringLiteral("/spoken/other")));
 }
 
 void TestBrowser::history_drops_forward_entries() {

@@ -27,8 +27,11 @@ def walk(node, depth):
         showing = node.getState().contains(pyatspi.STATE_SHOWING)
         print("%s\t%s\t%s" % (node.getRoleName(), "showing" if showing else "hidden", node.name))
     # The cells of a view are its data, not controls; a tree over a big folder
-    # has thousands of them.
+    # has thousands of them. Its columns say what each row reads out.
     if node.getRole() in VIEWS:
+        if node.getRole() in (pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE):
+            print("%s columns\t%s\t%d" % (node.getRoleName(), "showing" if showing else "hidden",
+                                           node.queryTable().nColumns))
         return
     for i in range(node.childCount):
         walk(node.getChildAtIndex(i), depth + 1)
@@ -123,6 +126,8 @@ void XTestAccessibility::every_control_is_named() {
         "push button\tshowing\t크게",
         "slider\tshowing\t썸네일 크기",
         "tree\tshowing\t폴더 트리",
+        // Only the names the tree shows, not the file model's hidden columns.
+        "tree columns\tshowing\t1",
         "list\tshowing\t썸네일 목록",
         "push button\tshowing\t열기",
         "check box\tshowing\t목록보기",

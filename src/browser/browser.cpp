@@ -4,6 +4,7 @@
 #include "browser/card_delegate.h"
 #include "browser/card_geometry.h"
 #include "browser/listing.h"
+#include "browser/name_column_model.h"
 #include "browser/preview_label.h"
 #include "browser/thumbnail_cache.h"
 #include "browser/thumbnails.h"
@@ -143,16 +144,17 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     fs->setRootPath(QString());
     tree = new QTreeView(splitter);
     tree->setObjectName(QStringLiteral("tree"));
-    tree->setModel(fs);
-    for (int column = 1; column <= 3; ++column)
-        tree->hideColumn(column);
+    _tree_names = new NameColumnModel(this);
+    _tree_names->setSourceModel(fs);
+    tree->setModel(_tree_names);
     tree->setHeaderHidden(true);
     // Every row has the same height; the tree then measures one instead of
     // each of the hundreds of folders a place like /tmp holds.
     tree->setUniformRowHeights(true);
     tree->setAccessibleName(QStringLiteral("폴더 트리"));
-    connect(tree, &QTreeView::clicked, this,
-            [this](const QModelIndex& index) { navigate(fs->filePath(index)); });
+    connect(tree, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        navigate(fs->filePath(_tree_names->mapToSource(index)));
+    });
 
     grid = new QListWidget(splitter);
     grid->setObjectName(QStringLiteral("grid"));
@@ -221,7 +223,8 @@ void Browser::navigate(const QString& target, const QString& select_, bool recor
     }
     folder = path;
     addr->setText(path);
-    const QModelIndex node = fs->index(QDir::fromNativeSeparators(path));
+    const QModelIndex node =
+        _tree_names->mapFromSource(fs->index(QDir::fromNativeSeparators(path)));
     if (node.isValid()) {
         tree->setCurrentIndex(node);
         tree->expand(node);

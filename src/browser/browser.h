@@ -31,6 +31,7 @@ struct TestAccess;
 }
 
 class DecodeService;
+class NameColumnModel;
 class PreviewLabel;
 struct DecodeResult;
 
@@ -185,6 +186,8 @@ private:
     // The tree's icons; the destructor ends the model first, which uses them.
     FolderIconProvider _tree_icons;
     QFileSystemModel* fs = nullptr;
+    // What the tree shows of fs: the names only.
+    NameColumnModel* _tree_names = nullptr;
     QTreeView* tree = nullptr;
     QListWidget* grid = nullptr;
     QSplitter* splitter = nullptr;
