@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <memory>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void socket_is_private();
     void live_instance_keeps_its_socket();
     void stale_socket_is_replaced();
+    void listener_of_another_account_is_handed_nothing();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -177,7 +179,8 @@ void TestSingleInstance::server_name() {
     QCOMPARE(fallback, QDir::tempPath() + "/" + QString::fromLatin1(SINGLE_INSTANCE_KEY) + "-" +
                            QString::number(::getuid()));
 #else
-    QCOMPARE(instance_server_name(), QString::fromLatin1(SINGLE_INSTANCE_KEY));
+    // Pipes are seen by every account: the name carries the user's SID.
+    QVERIFY(instance_server_name().startsWith(QString::fromLatin1(SINGLE_INSTANCE_KEY) + "-S-1-"));
 #endif
 }
 
@@ -353,6 +356,48 @@ void TestSingleInstance::stale_socket_is_replaced() {
     QVERIFY(server && server->isListening());
     QVERIFY(send_instance_message({}));
     QTRY_VERIFY(w->isVisible());
+}
+
+void TestSingleInstance::listener_of_another_account_is_handed_nothing() {
+#ifdef Q_OS_LINUX
+    if (!test::running_as_root())
+        QSKIP("needs root to listen as another account");
+    // The socket file is ours, as the check before connecting wants it, but the
+    // process listening on it runs for another account: what takes a name in
+    // the moment between that check and the connection.
+    const QByteArray path = QFile::encodeName(instance_server_name());
+    ::unlink(path.constData());
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    QVERIFY(size_t(path.size()) < sizeof(addr.sun_path));
+    memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    QVERIFY(fd >= 0);
+    const auto closed = qScopeGuard([&] {
+        ::close(fd);
+        ::unlink(path.constData());
+    });
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    // A peer's credentials are those it listened with.
+    QCOMPARE(::seteuid(65534), 0);
+    const int listened = ::listen(fd, 4);
+    QCOMPARE(::seteuid(0), 0);
+    QCOMPARE(listened, 0);
+
+    QVERIFY(!send_instance_message({QStringLiteral("/home/me/private.png")}));
+    QByteArray received;
+    const int connection = ::accept(fd, nullptr, nullptr);
+    if (connection >= 0) {
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = ::recv(connection, buffer, sizeof(buffer), 0)) > 0)
+            received.append(buffer, n);
+        ::close(connection);
+    }
+    QCOMPARE(received, QByteArray());
+#else
+    QSKIP("needs a second account's process");
+#endif
 }
 
 GLIMRA_TEST_MAIN(TestSingleInstance)

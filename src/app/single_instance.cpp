@@ -19,8 +19,16 @@
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#ifdef Q_OS_WIN
+#include <vector>
+#include <windows.h>
+// Needs what windows.h declares.
+#include <sddl.h>
 #endif
 
 namespace glimra {
@@ -44,6 +52,55 @@ bool owned_by_someone_else(const QString& name) {
 #else
     Q_UNUSED(name);
     return false;
+#endif
+}
+
+#ifdef Q_OS_WIN
+// The TOKEN_USER of a process, in a buffer of its own; empty when unreadable.
+std::vector<BYTE> token_user(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(process, TOKEN_QUERY, &token))
+        return {};
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    const bool ok =
+        size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size) != FALSE;
+    ::CloseHandle(token);
+    return ok ? buffer : std::vector<BYTE>();
+}
+
+PSID sid_in(std::vector<BYTE>& user) {
+    return reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+}
+#endif
+
+// Whether the process listening at the other end runs for this user. The name
+// alone proves nothing: another account may have taken it first, and it would
+// then read every launch's paths (on Windows it could even act as us).
+bool peer_is_this_user(const QLocalSocket& socket) {
+#if defined(Q_OS_LINUX)
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    const int fd = int(socket.socketDescriptor());
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return false;
+    return peer.uid == ::getuid();
+#elif defined(Q_OS_WIN)
+    ULONG pid = 0;
+    if (!::GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(socket.socketDescriptor()), &pid))
+        return false;
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process)
+        return false;
+    std::vector<BYTE> peer = token_user(process);
+    ::CloseHandle(process);
+    std::vector<BYTE> own = token_user(::GetCurrentProcess());
+    return !peer.empty() && !own.empty() && ::EqualSid(sid_in(peer), sid_in(own)) != FALSE;
+#else
+    // Elsewhere the socket file's owner, looked at before connecting, has to do.
+    Q_UNUSED(socket);
+    return true;
 #endif
 }
 
@@ -111,8 +168,16 @@ QString instance_server_name() {
         return QDir(runtime).filePath(key);
     return QDir(QDir::tempPath()).filePath(key + QLatin1Char('-') + QString::number(::getuid()));
 #else
-    // A named pipe; the user-only access list comes with the server's socket options.
-    return key;
+    // Named pipes are seen by every account of the machine: the user's SID in
+    // the name keeps each account's instance apart. The user-only access list
+    // comes with the server's socket options.
+    std::vector<BYTE> user = token_user(::GetCurrentProcess());
+    wchar_t* sid = nullptr;
+    if (user.empty() || !::ConvertSidToStringSidW(sid_in(user), &sid))
+        return key;
+    const QString name = key + QLatin1Char('-') + QString::fromWCharArray(sid);
+    ::LocalFree(sid);
+    return name;
 #endif
 }
 
@@ -173,6 +238,10 @@ bool send_instance_message(const QStringList& args) {
     socket.connectToServer(name);
     if (!socket.waitForConnected(CONNECT_TIMEOUT_MS))
         return false;
+    if (!peer_is_this_user(socket)) {
+        socket.abort();
+        return false;
+    }
     socket.write(instance_message_for(args));
     socket.flush();
     // One wait writes only what the socket takes at once; a long message needs several.

@@ -17,7 +17,8 @@ class MainWindow;
 inline constexpr qsizetype INSTANCE_MESSAGE_MAX_BYTES = 64 * 1024;
 
 // Where the instance server listens. On Unix a socket in the user's runtime folder
-// (or a name carrying the user id), so other accounts never share it.
+// (or a name carrying the user id), on Windows a pipe whose name carries the
+// user's SID, so other accounts never share it.
 QString instance_server_name();
 
 // The arguments with every path made absolute against this process's working
@@ -35,7 +36,8 @@ std::optional<QStringList> decode_instance_message(const QByteArray& data);
 // path go, which is all the running instance uses.
 QByteArray instance_message_for(const QStringList& args);
 
-// Hands the arguments to a running instance; true when one took them.
+// Hands the arguments to a running instance; true when one took them. An
+// instance of another account is never handed anything.
 bool send_instance_message(const QStringList& args);
 
 // Listens for later launches and passes their arguments to the window. The server
