@@ -2,8 +2,12 @@
 
 #include "integration/platform.h"
 
+#include <QBackingStore>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +37,7 @@ private Q_SLOTS:
     void entries_carry_their_kind();
     void failures_carry_the_system_text_data();
     void failures_carry_the_system_text();
+    void first_frame_memory_is_made_ahead_without_writing_it();
 
 private:
     QTemporaryDir tmp;
@@ -104,6 +109,56 @@ void TestPlatform::failures_carry_the_system_text() {
                                         QFileDevice::ExeOwner);
     QCOMPARE(listing.error, qt_error_string(code));
     QVERIFY(listing.entries.isEmpty());
+}
+
+namespace {
+
+struct PaintSeen : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        seen = seen || e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+const QImage* store_image(QWidget& w) {
+    return w.backingStore() ? dynamic_cast<const QImage*>(w.backingStore()->paintDevice())
+                            : nullptr;
+}
+
+} // namespace
+
+void TestPlatform::first_frame_memory_is_made_ahead_without_writing_it() {
+    QWidget w;
+    w.resize(640, 400);
+    std::jthread prepared = prepare_first_frame(w);
+    if (!prepared.joinable())
+        QSKIP("nothing is made ahead on this system");
+    prepared.join();
+    QVERIFY(!w.isVisible());
+    QVERIFY(w.windowHandle());
+    QCOMPARE(w.backingStore()->size(), w.size());
+    const QImage* image = store_image(w);
+    QVERIFY(image && !image->isNull());
+
+    // What is in the memory when the pages are faulted in stays there: the
+    // first paint may already be under way.
+    QBackingStore* store = w.backingStore();
+    store->beginPaint(QRegion(w.rect()));
+    QPainter(store->paintDevice()).fillRect(w.rect(), QColor(12, 34, 56));
+    store->endPaint();
+    prepare_first_frame(w).join();
+    QImage filled(image->size(), image->format());
+    filled.fill(QColor(12, 34, 56));
+    QVERIFY(*image == filled);
+
+    // The first paint uses that very memory rather than making the store anew.
+    const uchar* bits = image->constBits();
+    PaintSeen paint;
+    w.installEventFilter(&paint);
+    w.show();
+    QTRY_VERIFY(paint.seen);
+    QCOMPARE(store_image(w)->constBits(), bits);
 }
 
 GLIMRA_TEST_MAIN(TestPlatform)

@@ -149,8 +149,12 @@ int run_application(int argc, char** argv) {
     // first, it would sit there unable to answer until the folder was read.
     if (!paths.isEmpty())
         window.open_path(paths.first());
-    if (!paths.isEmpty() || !args.contains(QLatin1String("--tray")))
+    // Declared after the window, so it is joined before the window goes.
+    std::jthread first_frame;
+    if (!paths.isEmpty() || !args.contains(QLatin1String("--tray"))) {
+        first_frame = prepare_first_frame(window);
         window.show();
+    }
     return QApplication::exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -12,7 +13,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWidget>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -163,6 +167,37 @@ std::jthread preload_session_bus() {
 #ifndef Q_OS_WIN
     return std::jthread([] { (void)QDBusConnection::sessionBus().isConnected(); });
 #else
+    return {};
+#endif
+}
+
+std::jthread prepare_first_frame(QWidget& window) {
+#if defined(MADV_POPULATE_WRITE)
+    // Qt makes both when the window is first shown and painted, at this size;
+    // made now, the first paint finds them and only the faults are left.
+    (void)window.winId();
+    QBackingStore* store = window.backingStore();
+    if (!store)
+        return {};
+    store->resize(window.size());
+    const auto* image = dynamic_cast<const QImage*>(store->paintDevice());
+    if (!image || image->isNull())
+        return {};
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto start = (uintptr_t(image->constBits()) + page - 1) & ~(page - 1);
+    const auto end =
+        (uintptr_t(image->constBits()) + uintptr_t(image->sizeInBytes())) & ~(page - 1);
+    return std::jthread([start, end] {
+        // In slices, so the paint that may start meanwhile never waits long
+        // for the memory map; the call maps pages without touching their bytes.
+        constexpr uintptr_t SLICE = 256 * 1024;
+        for (uintptr_t at = start; at < end; at += SLICE)
+            if (::madvise(reinterpret_cast<void*>(at), std::min(SLICE, end - at),
+                          MADV_POPULATE_WRITE) != 0)
+                return;
+    });
+#else
+    Q_UNUSED(window);
     return {};
 #endif
 }

@@ -11,6 +11,7 @@
 
 class QFile;
 class QGuiApplication;
+class QWidget;
 
 namespace glimra {
 
@@ -50,6 +51,14 @@ std::jthread preload_font_configuration();
 // reader bridge, which the first text asks for, finds the connection made.
 // Needs the application object; an empty thread where there is no such bus.
 std::jthread preload_session_bus();
+
+// Makes the top-level `window`'s native window and its backing store at the
+// window's size, then faults the store's pages in on a thread of its own, so
+// the first paint writes into memory that is already mapped instead of taking
+// a page fault every 4 KB. The pixels are never written. Call it just before
+// the window is shown; the result joins the thread when it goes. An empty
+// thread where the system has no such call.
+std::jthread prepare_first_frame(QWidget& window);
 
 // The command line that starts this executable with `args`: the Windows form on
 // Windows, a Desktop Entry Exec value elsewhere.
