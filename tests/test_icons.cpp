@@ -7,6 +7,7 @@
 #include "branding/theme_icons.h"
 
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void stroke_width_table_data();
     void stroke_width_table();
     void logo_icon_sizes();
+    void logo_icon_as_its_pixmaps_data();
+    void logo_icon_as_its_pixmaps();
     void glyph_fallback_without_icon_font();
     void glyph_mirror();
     void icon_font_cache_holds();
@@ -167,6 +170,45 @@ void TestIcons::logo_icon_sizes() {
     for (int n : {16, 20, 24, 32, 40, 48, 64, 128, 256})
         expected << QSize(n, n);
     QCOMPARE(sizes, expected);
+}
+
+void TestIcons::logo_icon_as_its_pixmaps_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qreal>("dpr");
+    QTest::addColumn<QIcon::Mode>("mode");
+    QTest::newRow("a size it holds") << 16 << 1.0 << QIcon::Normal;
+    QTest::newRow("between two sizes") << 22 << 1.0 << QIcon::Normal;
+    QTest::newRow("above the largest") << 300 << 1.0 << QIcon::Normal;
+    QTest::newRow("disabled") << 24 << 1.0 << QIcon::Disabled;
+    QTest::newRow("double density") << 24 << 2.0 << QIcon::Normal;
+    QTest::newRow("odd density") << 20 << 1.25 << QIcon::Selected;
+}
+
+// Painted on a thread, the logo icon still answers as one made of its pixmaps.
+void TestIcons::logo_icon_as_its_pixmaps() {
+    QFETCH(int, size);
+    QFETCH(qreal, dpr);
+    QFETCH(QIcon::Mode, mode);
+    QIcon reference;
+    for (int n : {16, 20, 24, 32, 40, 48, 64, 128, 256})
+        reference.addPixmap(make_logo(n));
+    const QIcon logo = logo_icon();
+    const QSize s(size, size);
+    const QPixmap got = logo.pixmap(s, dpr, mode);
+    const QPixmap want = reference.pixmap(s, dpr, mode);
+    QCOMPARE(got.toImage(), want.toImage());
+    QCOMPARE(got.devicePixelRatio(), want.devicePixelRatio());
+    QCOMPARE(logo.actualSize(s, mode), reference.actualSize(s, mode));
+    QCOMPARE(logo.availableSizes(mode), reference.availableSizes(mode));
+    auto painted = [&](const QIcon& icon) {
+        QImage canvas(QSize(size + 8, size + 8) * dpr, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(dpr);
+        canvas.fill(Qt::black);
+        QPainter p(&canvas);
+        icon.paint(&p, QRect(4, 4, size, size), Qt::AlignCenter, mode);
+        return canvas;
+    };
+    QCOMPARE(painted(logo), painted(reference));
 }
 
 void TestIcons::glyph_fallback_without_icon_font() {
@@ -380,9 +422,13 @@ void TestIcons::glyph_cache_rejects_data() {
     QTest::newRow("cut short") << two.left(two.size() - 1) << QByteArray("theme A") << 2;
     QTest::newRow("trailing bytes") << two + "x" << QByteArray("theme A") << 2;
     QTest::newRow("empty file") << QByteArray() << QByteArray("theme A") << 2;
-    QByteArray huge = encode_glyph_cache("theme A", {QImage(64, 64, QImage::Format_ARGB32)});
-    huge[huge.size() - 64 * 64 * 4 - 8] = char(0x7f); // the first picture's width
+    QByteArray huge = encode_glyph_cache("theme A", {red});
+    // The first picture's width follows the magic number, the key and the count.
+    huge[4 + 4 + 7 + 4] = char(0x7f);
     QTest::newRow("absurd size") << huge << QByteArray("theme A") << 1;
+    QByteArray runs = encode_glyph_cache("theme A", {red});
+    runs[runs.size() - 64 * 64 * 4 - 4] = char(0x7f); // more drawn pixels than the picture has
+    QTest::newRow("runs past the picture") << runs << QByteArray("theme A") << 1;
 }
 
 void TestIcons::glyph_cache_rejects() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -17,7 +18,7 @@ QByteArray encode_glyph_cache(const QByteArray& key, const QList<QImage>& images
 
 // The pictures, or nothing when `data` was written under another key, holds
 // another number of pictures, or is damaged.
-std::optional<QList<QImage>> decode_glyph_cache(const QByteArray& data, const QByteArray& key,
+std::optional<QList<QImage>> decode_glyph_cache(QByteArrayView data, const QByteArray& key,
                                                 qsizetype count);
 
 // The file in the user's cache folder; empty when there is no cache folder.

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "branding/glyph_cache.h"
+#include "branding/logo_icon_engine.h"
 #include "branding/theme_icons.h"
 
 #include <QDataStream>
@@ -212,9 +213,12 @@ void paint_glyphs_ahead(const QList<GlyphSpec>& glyphs) {
     batch->specs = glyphs;
     batch->taken = QList<bool>(glyphs.size(), false);
     const QByteArray key = cache_key(batch->theme, glyphs);
-    if (QFile file(glyph_cache_path()); file.open(QIODevice::ReadOnly))
-        batch->cached =
-            decode_glyph_cache(file.readAll(), key, glyphs.size()).value_or(QList<QImage>{});
+    // Mapped rather than read: no buffer of the file's size to fill and free.
+    if (QFile file(glyph_cache_path()); file.open(QIODevice::ReadOnly) && file.size() > 0)
+        if (const uchar* bytes = file.map(0, file.size()))
+            batch->cached =
+                decode_glyph_cache(QByteArrayView(bytes, file.size()), key, glyphs.size())
+                    .value_or(QList<QImage>{});
     painted_ahead() = batch;
     run_after_icon_theme_indexes([batch, key] {
         for (const GlyphSpec& spec : batch->specs)
@@ -262,10 +266,10 @@ double logo_stroke_width(int size) {
     return std::max(1.5, 0.085 * size);
 }
 
-QPixmap make_logo(int size, qreal dpr) {
+QImage make_logo_image(int size, qreal dpr) {
     const double s = size;
     const int device = qRound(size * dpr);
-    QPixmap pm(device, device);
+    QImage pm(device, device, QImage::Format_ARGB32_Premultiplied);
     pm.setDevicePixelRatio(qreal(device) / size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -296,11 +300,12 @@ QPixmap make_logo(int size, qreal dpr) {
     return pm;
 }
 
+QPixmap make_logo(int size, qreal dpr) {
+    return QPixmap::fromImage(make_logo_image(size, dpr));
+}
+
 QIcon logo_icon() {
-    QIcon icon;
-    for (int n : {16, 20, 24, 32, 40, 48, 64, 128, 256})
-        icon.addPixmap(make_logo(n));
-    return icon;
+    return QIcon(new LogoIconEngine({16, 20, 24, 32, 40, 48, 64, 128, 256}));
 }
 
 } // namespace glimra

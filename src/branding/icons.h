@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,9 @@ int glyphs_taken_ahead_for_tests();
 
 // The logo of size x size logical pixels, painted at the given device pixel ratio.
 QPixmap make_logo(int size, qreal dpr = 1.0);
+// The same as an image, which may be painted off the GUI thread.
+QImage make_logo_image(int size, qreal dpr = 1.0);
+// The logo at nine sizes, painted on a thread while the caller goes on.
 QIcon logo_icon();
 
 // Stroke width of the eye outline at a given logo size.
