@@ -38,6 +38,8 @@ private Q_SLOTS:
     void failures_carry_the_system_text_data();
     void failures_carry_the_system_text();
     void first_frame_memory_is_made_ahead_without_writing_it();
+    void x11_platform_expected_data();
+    void x11_platform_expected();
 
 private:
     QTemporaryDir tmp;
@@ -159,6 +161,41 @@ void TestPlatform::first_frame_memory_is_made_ahead_without_writing_it() {
     w.show();
     QTRY_VERIFY(paint.seen);
     QCOMPARE(store_image(w)->constBits(), bits);
+}
+
+void TestPlatform::x11_platform_expected_data() {
+    QTest::addColumn<QByteArray>("qpa");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("X11 session") << QByteArray() << QByteArray() << QByteArray("x11")
+                                 << QByteArray(":0") << true;
+    QTest::newRow("display alone")
+        << QByteArray() << QByteArray() << QByteArray() << QByteArray(":1") << true;
+    QTest::newRow("no display") << QByteArray() << QByteArray() << QByteArray() << QByteArray()
+                                << false;
+    QTest::newRow("Wayland with Xwayland") << QByteArray() << QByteArray("wayland-0")
+                                           << QByteArray("wayland") << QByteArray(":0") << false;
+    QTest::newRow("Wayland session type alone")
+        << QByteArray() << QByteArray() << QByteArray("wayland") << QByteArray(":0") << false;
+    QTest::newRow("xcb asked for in Wayland") << QByteArray("xcb") << QByteArray("wayland-0")
+                                              << QByteArray("wayland") << QByteArray(":0") << true;
+    QTest::newRow("xcb with options")
+        << QByteArray("xcb:nograb") << QByteArray() << QByteArray() << QByteArray() << true;
+    QTest::newRow("offscreen asked for") << QByteArray("offscreen") << QByteArray()
+                                         << QByteArray("x11") << QByteArray(":0") << false;
+    QTest::newRow("wayland first, xcb second")
+        << QByteArray("wayland;xcb") << QByteArray() << QByteArray() << QByteArray(":0") << false;
+}
+
+void TestPlatform::x11_platform_expected() {
+    QFETCH(QByteArray, qpa);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QByteArray, session);
+    QFETCH(QByteArray, display);
+    QFETCH(bool, expected);
+    QCOMPARE(glimra::x11_platform_expected(qpa, wayland, session, display), expected);
 }
 
 GLIMRA_TEST_MAIN(TestPlatform)

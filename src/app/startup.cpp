@@ -102,6 +102,8 @@ int run_application(int argc, char** argv) {
     if (answer_info_request(args))
         return 0;
     set_app_identity();
+    // Qt loads these first thing, and binding their symbols is most of that.
+    std::jthread display_libraries = preload_display_libraries();
     // Made while Qt connects to the display; joined before the first text.
     std::jthread fonts = preload_font_configuration();
     // Qt sees the program name alone: every argument is ours ("--tray",

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -33,6 +34,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
@@ -158,6 +160,35 @@ std::jthread preload_font_configuration() {
     // Fontconfig keeps one configuration per process, made safely from any
     // thread; Qt's fonts then find it ready instead of parsing it themselves.
     return std::jthread([] { FcInit(); });
+#else
+    return {};
+#endif
+}
+
+bool x11_platform_expected(const QByteArray& qpa_platform, const QByteArray& wayland_display,
+                           const QByteArray& session_type, const QByteArray& display) {
+    if (!qpa_platform.isEmpty())
+        return qpa_platform.split(';').first().startsWith("xcb");
+    if (!wayland_display.isEmpty() || session_type == "wayland")
+        return false;
+    return !display.isEmpty();
+}
+
+std::jthread preload_display_libraries() {
+#ifndef Q_OS_WIN
+    if (!x11_platform_expected(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"),
+                               qgetenv("XDG_SESSION_TYPE"), qgetenv("DISPLAY")))
+        return {};
+    // Asked here, not on the thread: Qt reads its configuration again once
+    // the application object exists, and that must not race this read.
+    const QByteArray plugins = QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    return std::jthread([plugins] {
+        // Never closed: Qt opens the same files and keeps them for the process.
+        for (const char* name : {"/platforms/libqxcb.so",
+                                 "/platforminputcontexts/libcomposeplatforminputcontextplugin.so"})
+            ::dlopen((plugins + name).constData(), RTLD_NOW | RTLD_LOCAL);
+        ::dlopen("libXcursor.so.1", RTLD_NOW | RTLD_LOCAL);
+    });
 #else
     return {};
 #endif

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -46,6 +47,18 @@ void set_desktop_file_name(QGuiApplication& app);
 // The result joins the thread when it goes; an empty thread where the system
 // has nothing to read ahead.
 std::jthread preload_font_configuration();
+
+// Whether Qt will take its X11 platform plug-in, from QT_QPA_PLATFORM,
+// WAYLAND_DISPLAY, XDG_SESSION_TYPE and DISPLAY: the one asked for by name, else
+// Wayland in a Wayland session, else X11 where there is a display.
+bool x11_platform_expected(const QByteArray& qpa_platform, const QByteArray& wayland_display,
+                           const QByteArray& session_type, const QByteArray& display);
+
+// Loads Qt's X11 platform plug-in, its compose input plug-in and the cursor
+// library on a thread of their own, where Qt will use that platform, so the
+// application object, made meanwhile, finds them loaded and bound instead of
+// binding their symbols itself. An empty thread elsewhere.
+std::jthread preload_display_libraries();
 
 // Connects to the desktop's session bus on a thread of its own, so the screen
 // reader bridge, which the first text asks for, finds the connection made.
