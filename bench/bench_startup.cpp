@@ -4,6 +4,7 @@
 // in the perf kit's empty phase.
 #include "app/main_window.h"
 #include "bench_sandbox.h"
+#include "integration/platform.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -27,16 +28,21 @@ struct PaintSeen : QObject {
     }
 };
 
-template <class Make> void first_frame(benchmark::State& state, Make make) {
+template <class Make> void first_frame(benchmark::State& state, Make make, bool prepared = false) {
     static bench::Sandbox sandbox;
     for (auto _ : state) {
         std::unique_ptr<QWidget> w = make();
         PaintSeen paint;
         w->installEventFilter(&paint);
+        // As a launch shows it: the backing store made and faulted in on a
+        // thread while the window is shown.
+        std::jthread memory = prepared ? prepare_first_frame(*w) : std::jthread();
         w->show();
         while (!paint.seen)
             QCoreApplication::processEvents();
         state.PauseTiming();
+        if (memory.joinable())
+            memory.join();
         w.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -47,6 +53,12 @@ void BM_MainWindowFirstFrame(benchmark::State& state) {
     first_frame(state, [] { return std::make_unique<MainWindow>(); });
 }
 BENCHMARK(BM_MainWindowFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_MainWindowFirstFramePrepared(benchmark::State& state) {
+    first_frame(
+        state, [] { return std::make_unique<MainWindow>(); }, true);
+}
+BENCHMARK(BM_MainWindowFirstFramePrepared)->Unit(benchmark::kMillisecond);
 
 // The reference: a bare widget of the main window's size.
 void BM_BareWindowFirstFrame(benchmark::State& state) {
