@@ -64,6 +64,8 @@ private slots:
     void layout_data();
     void layout();
     void header();
+    void header_is_plain_text_data();
+    void header_is_plain_text();
     void keys_and_focus();
     void stays_on_top_and_wide();
     void body_fetches_no_images_data();
@@ -162,6 +164,33 @@ void TestBrandDialog::header() {
     QCOMPARE(title->font().pixelSize(), 16);
     QCOMPARE(sub->font().pixelSize(), 12);
     QCOMPARE(sub->palette().color(QPalette::WindowText), QColor(QStringLiteral("#6b6f77")));
+}
+
+void TestBrandDialog::header_is_plain_text_data() {
+    QTest::addColumn<QString>("label");
+    QTest::newRow("title") << QStringLiteral("title");
+    QTest::newRow("sub") << QStringLiteral("sub");
+}
+
+// The sub line shows the release date of a version document from the network.
+void TestBrandDialog::header_is_plain_text() {
+    QTemporaryDir dir;
+    const QString big = test::write_image(dir.path(), QStringLiteral("big.png"), QSize(300, 300));
+    const QString html =
+        QStringLiteral("<b>앞</b><img src=\"%1\">").arg(QUrl::fromLocalFile(big).toString());
+    QFETCH(QString, label);
+    const bool in_title = label == QLatin1String("title");
+    BrandDialog d(QStringLiteral("창"), in_title ? html : QStringLiteral("제목"),
+                  in_title ? QStringLiteral("부제") : html, {}, {}, {});
+    d.show();
+    auto* l = d.findChild<QLabel*>(label);
+    QVERIFY(l);
+    QCOMPARE(l->text(), html);
+    // As markup the label would read the picture and paint it, and shrink to
+    // the word in bold; as text it is as wide as the whole tag.
+    l->resize(400, 400);
+    QVERIFY(!has_red(l->grab()));
+    QVERIFY(l->sizeHint().width() > QFontMetrics(l->font()).horizontalAdvance(html) / 2);
 }
 
 void TestBrandDialog::keys_and_focus() {

@@ -138,10 +138,14 @@ BrandDialog::BrandDialog(const QString& window_title, const QString& title, cons
     setWindowTitle(window_title);
     setStyleSheet(STYLE);
 
+    // The heading and the sub line are text as given: the sub line carries the
+    // release date from the version document, which must never render as markup.
     auto* title_label = new QLabel(title);
     title_label->setObjectName(QStringLiteral("title"));
+    title_label->setTextFormat(Qt::PlainText);
     auto* sub_label = new QLabel(sub);
     sub_label->setObjectName(QStringLiteral("sub"));
+    sub_label->setTextFormat(Qt::PlainText);
     auto* logo = new QLabel();
     logo->setPixmap(make_logo(44));
 
