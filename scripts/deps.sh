@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-image-formats-plugins qt6-svg-dev qt6-translations-l10n libgl-dev libheif-dev libexiv2-dev
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libxcb1-dev
   libfontconfig-dev
   ca-certificates fonts-nanum
   adwaita-icon-theme libqt6svg6

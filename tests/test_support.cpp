@@ -55,6 +55,16 @@ QString write_image(const QString& dir, const QString& name, QSize size, QColor 
     return QDir::toNativeSeparators(path);
 }
 
+QByteArray with_exif_orientation(const QByteArray& jpeg, int value) {
+    // Little-endian TIFF: header, IFD0 at 8 with the one Orientation SHORT, no next IFD.
+    const QByteArray tiff("II\x2a\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18);
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff + char(value) + QByteArray(7, '\0');
+    const int length = int(payload.size()) + 2;
+    QByteArray app1("\xff\xe1", 2);
+    app1.append(char(length >> 8)).append(char(length & 0xff)).append(payload);
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
 QString write_bytes(const QString& dir, const QString& name, const QByteArray& bytes) {
     const QString path = QDir(dir).absoluteFilePath(name);
     QFile f(path);

@@ -216,6 +216,10 @@ QString write_image(const QString& dir, const QString& name, QSize size = QSize(
 // Writes raw bytes and returns the absolute path.
 QString write_bytes(const QString& dir, const QString& name, const QByteArray& bytes);
 
+// A JPEG (as the image writer makes it: pixels already turned, no EXIF) with an
+// EXIF block in front naming orientation `value` (1 to 8), as cameras write it.
+QByteArray with_exif_orientation(const QByteArray& jpeg, int value);
+
 bool running_as_root();
 
 // What a reader sees of `text` in a label or box of `format`: automatic

@@ -4,8 +4,11 @@
 #include "real_program.h"
 
 #include "app/texts.h"
+#include "integration/platform.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QPainter>
 #include <QSettings>
 
 #include <memory>
@@ -24,6 +27,8 @@ private Q_SLOTS:
     void info_options_answer_without_window_data();
     void info_options_answer_without_window();
     void ctrl_w_closes_into_the_tray_and_ctrl_q_quits();
+    void photo_named_at_launch_shows_upright();
+    void display_size_read_before_qt();
 
 private:
     QTemporaryDir home;
@@ -140,6 +145,69 @@ void XTestStartup::ctrl_w_closes_into_the_tray_and_ctrl_q_quits() {
     QVERIFY(program->process().waitForFinished(20000));
     QCOMPARE(program->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->process().exitCode(), 0);
+}
+
+void XTestStartup::photo_named_at_launch_shows_upright() {
+    // Wider than the screen and stored on its side: decoded smaller before Qt
+    // is up, and turned. Red is the stored left half, so the top once upright.
+    QImage stored(3200, 2000, QImage::Format_RGB32);
+    stored.fill(QColor(230, 20, 20));
+    QPainter(&stored).fillRect(1600, 0, 1600, 2000, QColor(20, 20, 230));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(stored.save(&buffer, "jpeg"));
+    const QString photo =
+        glimra::test::write_bytes(home.path() + QStringLiteral("/pics"), QStringLiteral("side.jpg"),
+                                  glimra::test::with_exif_orientation(jpeg, 6));
+
+    QCOMPARE(program->start({photo}), QString());
+    QString window;
+    QVERIFY(
+        QTest::qWaitFor([&] { return !(window = program->managed_window()).isEmpty(); }, 20000));
+    auto shot = [&] {
+        const QString file = home.filePath(QStringLiteral("shot.png"));
+        QFile::remove(file);
+        QProcess import;
+        QProcessEnvironment env = program->environment();
+        import.setProcessEnvironment(env);
+        import.start(QStringLiteral("import"), {QStringLiteral("-window"), window, file});
+        import.waitForFinished(20000);
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    };
+    auto near = [](QRgb p, int r, int b) {
+        return qAbs(qRed(p) - r) < 40 && qGreen(p) < 60 && qAbs(qBlue(p) - b) < 40;
+    };
+    QImage screen;
+    // The canvas fills the window's middle; the portrait picture its full height.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            screen = shot();
+            return !screen.isNull() &&
+                   near(screen.pixel(screen.width() / 2, screen.height() * 35 / 100), 230, 20) &&
+                   near(screen.pixel(screen.width() / 2, screen.height() * 65 / 100), 20, 230);
+        },
+        20000));
+}
+
+void XTestStartup::display_size_read_before_qt() {
+    const QByteArray display = qgetenv("DISPLAY"), platform = qgetenv("QT_QPA_PLATFORM");
+    auto restore = qScopeGuard([&] {
+        qputenv("DISPLAY", display);
+        qputenv("QT_QPA_PLATFORM", platform);
+    });
+    const QRect root = glimra::test::xwininfo_geometry(glimra::test::run_x_tool(
+        program->environment(), QStringLiteral("xwininfo"), {QStringLiteral("-root")}));
+    QVERIFY(!root.isEmpty());
+    qputenv("DISPLAY", RealProgram::display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QCOMPARE(glimra::display_pixel_bound(), root.size());
+    // Qt will not use X there, or there is no X server to ask.
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    QCOMPARE(glimra::display_pixel_bound(), QSize());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("DISPLAY", ":4242");
+    QCOMPARE(glimra::display_pixel_bound(), QSize());
 }
 
 GLIMRA_TEST_MAIN(XTestStartup)

@@ -104,6 +104,13 @@ int run_application(int argc, char** argv) {
     set_app_identity();
     // Qt loads these first thing, and binding their symbols is most of that.
     std::jthread display_libraries = preload_display_libraries();
+    // The picture asked for is decoded while Qt connects to the display and the
+    // window is made; where the display's size is not known yet, from when it is.
+    const QStringList paths = path_arguments(args);
+    const QSize display = display_pixel_bound();
+    configure_image_reader();
+    if (!paths.isEmpty() && !display.isEmpty())
+        start_head_start(paths.first(), display);
     // Made while Qt connects to the display; joined before the first text.
     std::jthread fonts = preload_font_configuration();
     // Qt sees the program name alone: every argument is ours ("--tray",
@@ -117,10 +124,13 @@ int run_application(int argc, char** argv) {
     configure_application(app);
 
     // The hand-off comes before any other work: a launch that hands over pays
-    // for nothing else.
-    if (send_instance_message(args))
+    // for nothing else, and its head start stops.
+    if (send_instance_message(args)) {
+        cancel_head_start();
         return 0;
+    }
     if (args.contains(QLatin1String("--set-default"))) {
+        cancel_head_start();
         write_setting(Setting::DefaultPromptSkipOnce, true);
         open_default_apps_settings();
         return 0;
@@ -135,14 +145,11 @@ int run_application(int argc, char** argv) {
     start_loading_icon_theme_indexes();
 #endif
     install_qt_translation(app);
-    configure_image_reader();
     // Asking for the formats loads every image plug-in; the first paint needs
     // none of them, and the first look-up of a file waits for this one.
     QThreadPool::globalInstance()->start([] { SUPPORTED(); });
 
-    // The picture asked for is decoded while the window is made.
-    const QStringList paths = path_arguments(args);
-    if (!paths.isEmpty())
+    if (!paths.isEmpty() && display.isEmpty())
         start_head_start(paths.first());
 
     MainWindow window;

@@ -40,6 +40,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef GLIMRA_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 #endif
 
 namespace glimra {
@@ -130,6 +133,42 @@ FolderListing list_folder(const QString& folder) {
     ::closedir(d);
 #endif
     return out;
+}
+
+QSize display_pixel_bound() {
+#ifdef Q_OS_WIN
+    QSize largest;
+    DISPLAY_DEVICEW device{};
+    device.cb = sizeof(device);
+    for (DWORD i = 0; ::EnumDisplayDevicesW(nullptr, i, &device, 0); ++i) {
+        DEVMODEW mode{};
+        mode.dmSize = sizeof(mode);
+        // The mode is in the monitor's own pixels, whatever the scaling.
+        if ((device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) &&
+            ::EnumDisplaySettingsW(device.DeviceName, ENUM_CURRENT_SETTINGS, &mode))
+            largest = largest.expandedTo(QSize(int(mode.dmPelsWidth), int(mode.dmPelsHeight)));
+    }
+    return largest;
+#elif defined(GLIMRA_HAVE_XCB)
+    // Only where Qt will use X: a Wayland session has no such size before Qt is up.
+    if (!x11_platform_expected(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"),
+                               qgetenv("XDG_SESSION_TYPE"), qgetenv("DISPLAY")))
+        return {};
+    int number = 0;
+    xcb_connection_t* c = ::xcb_connect(nullptr, &number);
+    QSize size;
+    if (!::xcb_connection_has_error(c)) {
+        xcb_screen_iterator_t it = ::xcb_setup_roots_iterator(::xcb_get_setup(c));
+        for (; it.rem > 0 && number > 0; --number)
+            ::xcb_screen_next(&it);
+        if (it.rem > 0)
+            size = QSize(it.data->width_in_pixels, it.data->height_in_pixels);
+    }
+    ::xcb_disconnect(c);
+    return size;
+#else
+    return {};
+#endif
 }
 
 void set_app_identity() {

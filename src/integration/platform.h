@@ -73,6 +73,11 @@ std::jthread preload_session_bus();
 // thread where the system has no such call.
 std::jthread prepare_first_frame(QWidget& window);
 
+// The size in device pixels that no window can outgrow, read from the display
+// server before Qt connects to it: the X screen (every monitor together), the
+// largest monitor on Windows. Empty where it cannot be known that early.
+QSize display_pixel_bound();
+
 // The command line that starts this executable with `args`: the Windows form on
 // Windows, a Desktop Entry Exec value elsewhere.
 QString launch_command(const QStringList& args);

@@ -4,8 +4,10 @@
 #include "viewer/decode_guard.h"
 #include "viewer/display_color.h"
 #include "viewer/jpeg_bands.h"
+#include "viewer/jpeg_reduced.h"
 #include "viewer/paths.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFuture>
 #include <QGuiApplication>
@@ -19,6 +21,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace glimra {
@@ -59,9 +62,16 @@ bool read_jpeg(const QString& path, QImageReader& reader, const QColorSpace& dis
     return true;
 }
 
-} // namespace
+Decoded from_reduced_jpeg(const ReducedJpeg& j) {
+    Decoded d;
+    d.image = j.image;
+    d.full_size = j.full_size;
+    d.bits = format_bits(j.header_format);
+    d.reduced = true;
+    return d;
+}
 
-Decoded decode_file(const QString& path, QSize bound, const QColorSpace& display) {
+Decoded decode_with_reader(const QString& path, QSize bound, const QColorSpace& display) {
     Decoded d;
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -105,11 +115,22 @@ Decoded decode_file(const QString& path, QSize bound, const QColorSpace& display
     return d;
 }
 
+} // namespace
+
+Decoded decode_file(const QString& path, QSize bound, const QColorSpace& display) {
+    // A big JPEG shown smaller, the common first picture, goes past the reader.
+    if (std::optional<ReducedJpeg> j = decode_reduced_jpeg_file(path, bound))
+        return from_reduced_jpeg(*j);
+    return decode_with_reader(path, bound, display);
+}
+
 namespace {
 
 struct HeadStart {
     QString path;
-    QFuture<Decoded> decoded;
+    QSize bound;
+    QFuture<std::optional<Decoded>> decoded;
+    std::shared_ptr<std::atomic<bool>> cancel;
 };
 
 // Set and taken on the GUI thread only.
@@ -120,21 +141,50 @@ HeadStart& head_start() {
 
 } // namespace
 
-void start_head_start(const QString& path) {
+void start_head_start(const QString& path, QSize bound) {
+    cancel_head_start();
     const QString abs = normalize_path(path);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (abs.isEmpty() || !screen || !QFileInfo(abs).isFile())
+    if (abs.isEmpty() || !QFileInfo(abs).isFile())
         return;
-    // The canvas is not known yet; it is never larger than the screen.
-    const QSize bound = screen->availableSize() * screen->devicePixelRatio();
-    head_start() = {abs, QtConcurrent::run([abs, bound] { return decode_file(abs, bound); })};
+    // The reader and its plug-ins wait for the application object.
+    const bool early = !QCoreApplication::instance();
+    if (bound.isEmpty()) {
+        const QScreen* screen = early ? nullptr : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        // The canvas is not known yet; it is never larger than the screen.
+        bound = screen->availableSize() * screen->devicePixelRatio();
+    }
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto work = [abs, bound, early, cancel]() -> std::optional<Decoded> {
+        if (std::optional<ReducedJpeg> j = decode_reduced_jpeg_file(abs, bound, cancel.get()))
+            return from_reduced_jpeg(*j);
+        if (early || *cancel)
+            return std::nullopt;
+        return decode_with_reader(abs, bound, {});
+    };
+    head_start() = {abs, bound, QtConcurrent::run(work), cancel};
 }
 
 std::function<Decoded(const QString& path)> take_head_start(const QString& path) {
     HeadStart h = std::exchange(head_start(), {});
-    if (h.path.isEmpty() || h.path != path)
+    if (h.path.isEmpty())
         return {};
-    return [decoded = h.decoded](const QString&) { return decoded.result(); };
+    if (h.path != path) {
+        *h.cancel = true;
+        return {};
+    }
+    // What the head start left undone the reader does, at the same size.
+    return [decoded = h.decoded, bound = h.bound](const QString& p) {
+        const std::optional<Decoded> d = decoded.result();
+        return d ? *d : decode_with_reader(p, bound, {});
+    };
+}
+
+void cancel_head_start() {
+    const HeadStart h = std::exchange(head_start(), {});
+    if (h.cancel)
+        *h.cancel = true;
 }
 
 struct DecodeService::Job : QRunnable {

@@ -71,12 +71,16 @@ Decoded decode_file(const QString& path, QSize bound = QSize(),
                     const QColorSpace& display = QColorSpace());
 
 // The first decode of a file named at launch, started before the window is
-// made, at most the screen's size. The window's first decode of that path takes
-// it over with `take_head_start`; a folder starts nothing.
-void start_head_start(const QString& path);
+// made, at most `bound` device pixels (the screen's size when empty). The
+// window's first decode of that path takes it over with `take_head_start`; a
+// folder starts nothing. Started before the application object exists, it
+// decodes only a JPEG; anything else waits for the window's decode.
+void start_head_start(const QString& path, QSize bound = QSize());
 // Hands over the head start of `path` (work for a DecodeRequest that waits for
-// it) and forgets any other; empty when there is none.
+// it) and stops and forgets any other; empty when there is none.
 std::function<Decoded(const QString& path)> take_head_start(const QString& path);
+// Stops the head start, for a launch that ends without a window.
+void cancel_head_start();
 
 // Runs every decode of the program in its own threads. Results come back on
 // the service's thread through `finished`; a cancelled job never reports.
