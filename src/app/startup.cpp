@@ -111,6 +111,9 @@ int run_application(int argc, char** argv) {
     configure_image_reader();
     if (!paths.isEmpty() && !display.isEmpty())
         start_head_start(paths.first(), display);
+    // Its folder is read and sorted meanwhile too: thousands of names take longer.
+    if (!paths.isEmpty())
+        start_listing_ahead(paths.first());
     // Made while Qt connects to the display; joined before the first text.
     std::jthread fonts = preload_font_configuration();
     // Qt sees the program name alone: every argument is ours ("--tray",

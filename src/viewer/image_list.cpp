@@ -1,8 +1,13 @@
 #include "viewer/image_list.h"
 
+#include "integration/platform.h"
 #include "viewer/paths.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
 #include <QImageReader>
+#include <QtConcurrent>
 #include <QtPlugin>
 
 #include <algorithm>
@@ -146,6 +151,62 @@ void sort_natural(QStringList& names) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (qsizetype i = 0; i < names.size(); ++i)
         names[i] = std::move(keyed[size_t(i)].second);
+}
+
+SortedFolder sorted_folder(const QString& folder) {
+    const FolderListing listing = list_folder(folder);
+    SortedFolder out{{}, listing.error};
+    // A folder named like an image is no picture; FIFOs and the like stay in
+    // and show why they cannot be read.
+    for (const FolderEntry& e : listing.entries)
+        if (e.kind != EntryKind::Folder)
+            out.names << e.name;
+    // Stable, so keeping the images afterwards orders them as sorting them would.
+    sort_natural(out.names);
+    return out;
+}
+
+QStringList image_names(const SortedFolder& folder) {
+    QStringList names;
+    for (const QString& n : folder.names)
+        if (is_image(n))
+            names << n;
+    return names;
+}
+
+QString folder_of(const QString& abs_path, bool is_folder) {
+    return is_folder ? abs_path : QDir::toNativeSeparators(QFileInfo(abs_path).absolutePath());
+}
+
+namespace {
+
+struct ListingAhead {
+    QString folder;
+    QFuture<SortedFolder> sorted;
+};
+
+// Set and taken on the GUI thread only.
+ListingAhead& listing_ahead() {
+    static ListingAhead a;
+    return a;
+}
+
+} // namespace
+
+void start_listing_ahead(const QString& path) {
+    const QString abs = normalize_path(path);
+    const QFileInfo info(abs);
+    if (abs.isEmpty() || !info.exists())
+        return;
+    const QString folder = folder_of(abs, info.isDir());
+    listing_ahead() = {folder, QtConcurrent::run([folder] { return sorted_folder(folder); })};
+}
+
+std::optional<SortedFolder> take_listing_ahead(const QString& folder) {
+    const ListingAhead a = std::exchange(listing_ahead(), {});
+    if (a.folder.isEmpty() || a.folder != folder)
+        return std::nullopt;
+    return a.sorted.result();
 }
 
 QString open_dialog_filter(const QSet<QString>& extensions) {

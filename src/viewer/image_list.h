@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <compare>
+#include <optional>
 
 namespace glimra {
 
@@ -34,6 +35,27 @@ NaturalKey natural_key(const QString& name);
 
 // Stable sort of bare file names by natural_key.
 void sort_natural(QStringList& names);
+
+// A folder's candidates for the image list: every entry that is no folder, in
+// natural order, or the system's text of why the folder could not be read.
+// Keeping those that are images gives the image list in its order.
+struct SortedFolder {
+    QStringList names;
+    QString error;
+};
+SortedFolder sorted_folder(const QString& folder);
+QStringList image_names(const SortedFolder& folder);
+
+// The folder the image list of `path` comes from: the folder itself, or the
+// folder a file is in.
+QString folder_of(const QString& abs_path, bool is_folder);
+
+// Reads and sorts the folder of the path named at launch on a thread from the
+// first moment of start-up; needs no application object. The window's first
+// opening of that folder takes it with `take_listing_ahead`, which forgets any
+// other; empty when there is none.
+void start_listing_ahead(const QString& path);
+std::optional<SortedFolder> take_listing_ahead(const QString& folder);
 
 // The filter text of the open dialog: "이미지 (*.bmp *.gif ...);;모든 파일 (*)".
 QString open_dialog_filter(const QSet<QString>& extensions);

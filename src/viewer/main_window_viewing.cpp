@@ -34,17 +34,6 @@ void end_failure_message(QStatusBar* bar) {
         bar->clearMessage();
 }
 
-QStringList image_names(const FolderListing& listing) {
-    QStringList names;
-    // A folder named like an image is no picture; FIFOs and the like stay in
-    // and show why they cannot be read.
-    for (const FolderEntry& e : listing.entries)
-        if (e.kind != EntryKind::Folder && is_image(e.name))
-            names << e.name;
-    sort_natural(names);
-    return names;
-}
-
 } // namespace
 
 QString MainWindow::current_path() const {
@@ -57,7 +46,7 @@ void MainWindow::open_path(const QString& path) {
     if (abs.isEmpty() || !info.exists())
         return;
     const bool is_folder = info.isDir();
-    const QString dir = is_folder ? abs : QDir::toNativeSeparators(info.absolutePath());
+    const QString dir = folder_of(abs, is_folder);
     const QString target = is_folder ? QString() : abs;
 
     if (!confirm_discard())
@@ -76,7 +65,9 @@ void MainWindow::open_path(const QString& path) {
                                          take_head_start(target), display_color_space(view)});
     }
 
-    const FolderListing listing = list_folder(dir);
+    // A launch has read and sorted it meanwhile.
+    std::optional<SortedFolder> ahead = take_listing_ahead(dir);
+    const SortedFolder listing = ahead ? std::move(*ahead) : sorted_folder(dir);
     if (!listing.error.isEmpty()) {
         if (_opening_job)
             _decoder->cancel(std::exchange(_opening_job, 0));
