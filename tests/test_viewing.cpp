@@ -95,6 +95,7 @@ private Q_SLOTS:
     void open_dialogs();
     void unlistable_folder_warns();
     void step_wraps_and_load_clamps();
+    void other_folder_shows_its_own_pictures();
     void corrupt_file_reports_and_moves_on();
     void unreadable_file_gives_system_reason();
     void file_name_of_splits_at_platform_separators_data();
@@ -318,6 +319,30 @@ void TestViewing::step_wraps_and_load_clamps() {
     QVERIFY(TA::settle(*w));
     QCOMPARE(TA::index(*w), 0);
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - p1.png"));
+}
+
+// The picture left behind is kept for going back; it must be kept under its own
+// name, not under the new folder's file at the old position.
+void TestViewing::other_folder_shows_its_own_pictures() {
+    const QString a = QDir(dir->path()).filePath(QStringLiteral("a"));
+    const QString b = QDir(dir->path()).filePath(QStringLiteral("b"));
+    QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+    // The new pictures are the larger, so the read-ahead budget keeps the old one.
+    test::write_image(a, QStringLiteral("a1.png"), QSize(20, 10), Qt::red);
+    const QString a2 = test::write_image(a, QStringLiteral("a2.png"), QSize(20, 10), Qt::red);
+    const QString b1 = test::write_image(b, QStringLiteral("b1.png"), QSize(40, 30), Qt::blue);
+    test::write_image(b, QStringLiteral("b2.png"), QSize(40, 30), Qt::green);
+    w->open_path(a2);
+    QVERIFY(TA::settle(*w));
+    QCOMPARE(TA::index(*w), 1);
+    w->open_path(b1);
+    QVERIFY(TA::settle(*w));
+    QCOMPARE(TA::image(*w).pixelColor(0, 0), QColor(Qt::blue));
+    w->step(1);
+    QVERIFY(TA::settle(*w));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrik Glimra - b2.png"));
+    QCOMPARE(TA::image(*w).size(), QSize(40, 30));
+    QCOMPARE(TA::image(*w).pixelColor(0, 0), QColor(Qt::green));
 }
 
 void TestViewing::corrupt_file_reports_and_moves_on() {

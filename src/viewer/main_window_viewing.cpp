@@ -77,9 +77,13 @@ void MainWindow::open_path(const QString& path) {
     }
     const QStringList names = image_names(listing);
     const QString prefix = dir.endsWith(QDir::separator()) ? dir : dir + QDir::separator();
+    const QString was = current_path();
     files.clear();
     for (const QString& n : names)
         files << prefix + n;
+    // The old position would name another folder's file, and the picture on the
+    // canvas would be kept for read-ahead under that file's name.
+    index = int(files.indexOf(was));
 
     const qsizetype found = target.isEmpty() ? -1 : find_path(files, target);
     // A file the list leaves out (not an image) opens the folder's first picture.
