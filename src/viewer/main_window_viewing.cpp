@@ -302,11 +302,15 @@ void MainWindow::_on_decoded(const DecodeResult& r) {
     _reduced_shown = true;
     _file_size = d.full_size;
     _file_bits = d.bits;
-    // Behind the browser the full image waits until the canvas is shown or an
-    // edit asks for it.
-    if (stack->currentIndex() != LIST_PAGE)
-        _submit_full();
     _update_ui();
+    // Behind the browser the full image waits until the canvas is shown or an
+    // edit asks for it. On the canvas the reduced picture goes on screen first:
+    // the full decode starting beside that paint would hold the frame back.
+    if (stack->currentIndex() != LIST_PAGE) {
+        if (isVisible())
+            repaint();
+        _submit_full();
+    }
 }
 
 void MainWindow::_submit_full() {
