@@ -1272,7 +1272,9 @@ void TestShellWindow::quit_and_close_keys() {
 }
 
 void TestShellWindow::accessible_names() {
-    // What a screen reader announces for every control a user can reach.
+    // What a screen reader announces for every control a user can reach; the
+    // hidden edit toolbar's are made once start-up has finished.
+    QVERIFY(TA::startup_finished(*w));
     w->toggle_list(true);
     int checked = 0;
     for (QWidget* c : w->findChildren<QWidget*>()) {

@@ -113,7 +113,6 @@ struct TestAccess {
     GLIMRA_TEST_MEMBER(a_update_notify)
     GLIMRA_TEST_MEMBER(more_menu)
     GLIMRA_TEST_MEMBER(main_tb)
-    GLIMRA_TEST_MEMBER(edit_tb)
     GLIMRA_TEST_MEMBER(lbl_index)
     GLIMRA_TEST_MEMBER(lbl_dims)
     GLIMRA_TEST_MEMBER(lbl_size)
@@ -124,6 +123,7 @@ struct TestAccess {
     GLIMRA_TEST_MEMBER(_quitting)
     GLIMRA_TEST_MEMBER(_tray_notified)
     static QSystemTrayIcon*& tray(MainWindow& w) { return after_startup(w, w.tray); }
+    static QToolBar*& edit_tb(MainWindow& w) { return after_startup(w, w.edit_tb); }
     static UpdateChecker*& updater(MainWindow& w) { return after_startup(w, w.updater); }
     GLIMRA_TEST_MEMBER(_update_info)
     GLIMRA_TEST_MEMBER(_tray_available)

@@ -98,7 +98,7 @@ void MainWindow::_finish_startup_in_turns() {
 void MainWindow::_startup_step() {
     switch (_startup_steps_done++) {
     case 0:
-        _paint_later_icons();
+        _build_hidden_parts();
         break;
     case 1:
         _setup_tray();

@@ -227,11 +227,14 @@ private:
     void _paint_glyphs_ahead();
     void _add_command(const Command& c);
     void _build_actions();
-    // Icons of what the first paint does not show, painted by _finish_startup
-    // or as soon as edit mode shows its toolbar.
+    // Icons of what the first paint does not show.
     QList<std::function<void()>> _later_icons;
-    void _paint_later_icons();
+    // The hidden edit toolbar and those icons, made by _finish_startup or as
+    // soon as edit mode needs them; until then edit_tb is null.
+    void _build_hidden_parts();
     void _build_toolbars();
+    void _build_edit_toolbar();
+    void _name_extension_button(QToolBar* tb);
 
     void _open_from_browser(const QString& path);
 

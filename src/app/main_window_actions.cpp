@@ -105,7 +105,9 @@ void MainWindow::_add_command(const Command& c) {
     this->*c.action = a;
 }
 
-void MainWindow::_paint_later_icons() {
+void MainWindow::_build_hidden_parts() {
+    if (!edit_tb)
+        _build_edit_toolbar();
     // The main toolbar's glyphs came from the last launch's cache; when the
     // theme has changed since, they are put right now that the thread is done.
     if (glyphs_served_stale()) {
@@ -358,7 +360,10 @@ void MainWindow::_build_toolbars() {
         more->setPopupMode(QToolButton::InstantPopup);
     addToolBar(Qt::TopToolBarArea, main_tb);
     addToolBarBreak(Qt::TopToolBarArea);
+    _name_extension_button(main_tb);
+}
 
+void MainWindow::_build_edit_toolbar() {
     edit_tb = new QToolBar(QStringLiteral("편집"), this);
     edit_tb->setObjectName(QStringLiteral("edit"));
     edit_tb->setMovable(false);
@@ -375,13 +380,16 @@ void MainWindow::_build_toolbars() {
         QStringLiteral("  마우스로 드래그해서 영역을 선택한 뒤 자르기/모자이크/흐리게를 누르세요"));
     hint->setObjectName(QStringLiteral("hint"));
     edit_tb->addWidget(hint);
-    addToolBar(Qt::TopToolBarArea, edit_tb);
+    // Hidden before it joins the shown window, which would otherwise show it.
     edit_tb->hide();
+    addToolBar(Qt::TopToolBarArea, edit_tb);
+    _name_extension_button(edit_tb);
+}
 
+void MainWindow::_name_extension_button(QToolBar* tb) {
     // Qt's button for the commands a narrow window cannot show carries no text.
-    for (QToolBar* tb : {main_tb, edit_tb})
-        if (auto* ext = tb->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-            ext->setAccessibleName(QStringLiteral("나머지 도구"));
+    if (auto* ext = tb->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        ext->setAccessibleName(QStringLiteral("나머지 도구"));
 }
 
 } // namespace glimra

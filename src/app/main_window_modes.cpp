@@ -48,7 +48,8 @@ void MainWindow::_open_from_browser(const QString& path) {
 void MainWindow::toggle_fullscreen() {
     if (isFullScreen()) {
         main_tb->show();
-        edit_tb->setVisible(a_edit->isChecked());
+        if (edit_tb)
+            edit_tb->setVisible(a_edit->isChecked());
         statusBar()->show();
         if (_was_maximized)
             showMaximized();
@@ -57,7 +58,8 @@ void MainWindow::toggle_fullscreen() {
     } else {
         _was_maximized = isMaximized();
         main_tb->hide();
-        edit_tb->hide();
+        if (edit_tb)
+            edit_tb->hide();
         statusBar()->hide();
         toggle_list(false);
         showFullScreen();

@@ -25,9 +25,11 @@ void MainWindow::toggle_edit(std::optional<bool> on) {
     if (want) {
         toggle_list(false);
         _ensure_static();
-        _paint_later_icons();
+        _build_hidden_parts();
     }
-    edit_tb->setVisible(want && !isFullScreen());
+    // Not made yet, it is hidden as it should be.
+    if (edit_tb)
+        edit_tb->setVisible(want && !isFullScreen());
     view->set_edit_mode(want);
 }
 
