@@ -281,7 +281,8 @@ void TestViewing::unlistable_folder_warns() {
     test::write_image(dir->path(), QStringLiteral("a.png"));
     w->open_path(QDir(dir->path()).filePath(QStringLiteral("a.png")));
     QVERIFY(TA::settle(*w));
-    const QString locked = QDir(dir->path()).filePath(QStringLiteral("locked"));
+    // Named like markup: the warning must show the name as it is.
+    const QString locked = QDir(dir->path()).filePath(QStringLiteral("<b>locked"));
     QDir().mkdir(locked);
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     {
@@ -293,6 +294,8 @@ void TestViewing::unlistable_folder_warns() {
         QCOMPARE(answerer.box_titles(), QStringList{QString::fromLatin1(APP_NAME)});
         QCOMPARE(answerer.box_texts(),
                  QStringList{QDir::toNativeSeparators(locked) + "\n" + qt_error_string(EACCES)});
+        QCOMPARE(test::text_as_shown(answerer.boxes.first().text, answerer.boxes.first().format),
+                 answerer.boxes.first().text);
     }
     QCOMPARE(TA::folder(*w), QDir::toNativeSeparators(locked));
     QCOMPARE(names_of(TA::files(*w)), QStringList({"a.png"}));

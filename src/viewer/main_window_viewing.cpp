@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include "app/settings.h"
+#include "filecmds/plain_message.h"
 #include "integration/platform.h"
 #include "viewer/decode_service.h"
 #include "viewer/display_color.h"
@@ -71,8 +72,9 @@ void MainWindow::open_path(const QString& path) {
     if (!listing.error.isEmpty()) {
         if (_opening_job)
             _decoder->cancel(std::exchange(_opening_job, 0));
-        QMessageBox::warning(this, QString::fromLatin1(APP_NAME),
-                             QStringLiteral("%1\n%2").arg(dir, listing.error));
+        // A folder's name is text, whatever tags it holds.
+        plain_message(this, QMessageBox::Warning, QString::fromLatin1(APP_NAME),
+                      QStringLiteral("%1\n%2").arg(dir, listing.error));
         return;
     }
     const QStringList names = image_names(listing);
