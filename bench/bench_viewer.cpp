@@ -133,6 +133,18 @@ void BM_DecodeReduced(benchmark::State& state) {
     }
 }
 
+// The reader asked for the same size: the first picture before it went past the reader.
+void BM_BareReaderReduced(benchmark::State& state) {
+    const QString path = photo_path();
+    for (auto _ : state) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        reader.setScaledSize(reader.size().scaled(QSize(1600, 1000), Qt::KeepAspectRatio));
+        QImage img = reader.read();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
 void BM_BareReaderRead(benchmark::State& state) {
     const QString path = photo_path();
     for (auto _ : state) {
@@ -209,6 +221,7 @@ BENCHMARK(BM_SortPlainCompare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_StepFromReadAhead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_DecodeReduced)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BareReaderReduced)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_BareReaderRead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // Wall time, and the CPU time of all threads: the work is in the decode workers.
 BENCHMARK(BM_LoadShownAsStored)
