@@ -83,6 +83,8 @@ Decoded decode_with_reader(const QString& path, QSize bound, const QColorSpace& 
         return d;
     }
     const QSize header = reader.size();
+    // Asked before the read: afterwards some handlers can no longer tell it.
+    const QImage::Format header_format = reader.imageFormat();
     const bool swaps = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize box = swaps ? bound.transposed() : bound;
     // A picture too big to decode in full was refused above, reduced or not.
@@ -96,7 +98,7 @@ Decoded decode_with_reader(const QString& path, QSize bound, const QColorSpace& 
     // A big full decode goes into memory that faults in fast; the reader fills an
     // image of the right size and format as it is.
     if (!d.reduced && header.isValid())
-        d.image = large_image(header, reader.imageFormat());
+        d.image = large_image(header, header_format);
     if (!reader.read(&d.image))
         d.image = QImage();
     if (d.image.isNull()) {
@@ -106,7 +108,7 @@ Decoded decode_with_reader(const QString& path, QSize bound, const QColorSpace& 
     }
     if (d.reduced) {
         d.full_size = swaps ? header.transposed() : header;
-        const int header_bits = format_bits(reader.imageFormat());
+        const int header_bits = format_bits(header_format);
         d.bits = header_bits ? header_bits : format_bits(d.image.format());
     } else {
         d.full_size = d.image.size();
