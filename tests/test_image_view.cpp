@@ -1,11 +1,14 @@
 #include "test_support.h"
 
+#include "app/settings.h"
+#include "viewer/canvas_text.h"
 #include "viewer/image_view.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsTextItem>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -40,6 +43,16 @@ void wheel(ImageView& v, QPoint delta, Qt::KeyboardModifiers mods = Qt::NoModifi
     QApplication::sendEvent(v.viewport(), &e);
 }
 
+// The scene as the canvas draws it, on black, at a device scale.
+QImage render_scene(QGraphicsScene& scene, QRectF source, qreal scale) {
+    QImage out((source.size() * scale).toSize(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    scene.render(&p, QRectF(QPointF(), out.size()), source);
+    return out;
+}
+
 } // namespace
 
 class TestImageView : public QObject {
@@ -48,6 +61,8 @@ private Q_SLOTS:
     void fit_scale_table_data();
     void fit_scale_table();
     void empty_state();
+    void canvas_text_matches_text_item_data();
+    void canvas_text_matches_text_item();
     void zoom_limits_still_emit();
     void empty_canvas_ignores_zoom();
     void resize_refits_only_in_fit_mode();
@@ -98,6 +113,51 @@ void TestImageView::empty_state() {
                                 .united(TA::logo(v)->sceneBoundingRect())
                                 .adjusted(-20, -20, 20, 20));
     QCOMPARE(v.backgroundBrush().color(), QColor(0, 0, 0));
+}
+
+void TestImageView::canvas_text_matches_text_item_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<qreal>("scale");
+    QFont bold(QString::fromLatin1(BRAND_FONT_FAMILY), BRAND_FONT_POINT_SIZE);
+    bold.setBold(true);
+    const QString hangul = QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요");
+    const QFont app_font(QString::fromLatin1(APP_FONT_FAMILY), 14);
+    QTest::newRow("hint") << hangul << app_font << qreal(1);
+    QTest::newRow("hint on a dense screen") << hangul << app_font << qreal(2);
+    QTest::newRow("name in bold") << QString::fromLatin1(APP_NAME) << bold << qreal(1);
+    QTest::newRow("small, with a space at the end")
+        << QStringLiteral("Ctrl+O ") << QFont(QString::fromLatin1(APP_FONT_FAMILY), 9)
+        << qreal(1.5);
+}
+
+// The canvas's own text item must take the room and draw the pixels of a
+// plain-text item, so the empty state keeps its geometry and look.
+void TestImageView::canvas_text_matches_text_item() {
+    QFETCH(QString, text);
+    QFETCH(QFont, font);
+    QFETCH(qreal, scale);
+    const QColor color(QStringLiteral("#8a8a8a"));
+    QGraphicsScene reference_scene;
+    auto* reference = new QGraphicsTextItem();
+    reference->setDefaultTextColor(color);
+    reference->setFont(font);
+    reference->setPlainText(text);
+    reference->setPos(3, 5);
+    reference_scene.addItem(reference);
+    QGraphicsScene scene;
+    auto* ours = new CanvasText(text, font, color);
+    ours->setPos(3, 5);
+    scene.addItem(ours);
+
+    QCOMPARE(ours->toPlainText(), text);
+    QCOMPARE(ours->boundingRect(), reference->boundingRect());
+    const QRectF source = reference->sceneBoundingRect().adjusted(-6, -6, 6, 6);
+    const QImage expected = render_scene(reference_scene, source, scale);
+    QImage blank(expected.size(), expected.format());
+    blank.fill(Qt::black);
+    QVERIFY(expected != blank);
+    QCOMPARE(render_scene(scene, source, scale), expected);
 }
 
 void TestImageView::zoom_limits_still_emit() {

@@ -2,12 +2,12 @@
 
 #include "app/settings.h"
 #include "branding/icons.h"
+#include "viewer/canvas_text.h"
 
 #include <QFont>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <QGraphicsTextItem>
 #include <QMouseEvent>
 #include <QPen>
 #include <QScreen>
@@ -45,21 +45,17 @@ ImageView::ImageView(QWidget* parent) : QGraphicsView(parent) {
     item->setTransformationMode(Qt::SmoothTransformation);
     _scene->addItem(item);
 
-    // Each text gets its font before its words, so it is laid out once, in that font.
-    hint = new QGraphicsTextItem();
-    hint->setDefaultTextColor(QColor(QStringLiteral("#8a8a8a")));
-    hint->setFont(QFont(QString::fromLatin1(APP_FONT_FAMILY), 14));
-    hint->setPlainText(QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요"));
+    hint = new CanvasText(QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요"),
+                          QFont(QString::fromLatin1(APP_FONT_FAMILY), 14),
+                          QColor(QStringLiteral("#8a8a8a")));
     _scene->addItem(hint);
 
     logo = new QGraphicsPixmapItem(make_logo(96, devicePixelRatioF()));
     logo->setTransformationMode(Qt::SmoothTransformation);
-    brand = new QGraphicsTextItem();
-    brand->setDefaultTextColor(QColor(QStringLiteral("#e8e8e8")));
     QFont brand_font(QString::fromLatin1(BRAND_FONT_FAMILY), BRAND_FONT_POINT_SIZE);
     brand_font.setBold(true);
-    brand->setFont(brand_font);
-    brand->setPlainText(QString::fromLatin1(APP_NAME));
+    brand = new CanvasText(QString::fromLatin1(APP_NAME), brand_font,
+                           QColor(QStringLiteral("#e8e8e8")));
     _scene->addItem(logo);
     _scene->addItem(brand);
 

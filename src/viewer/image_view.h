@@ -11,13 +11,14 @@
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
 class QGraphicsScene;
-class QGraphicsTextItem;
 
 namespace glimra {
 
 namespace test {
 struct TestAccess;
 }
+
+class CanvasText;
 
 inline constexpr double MIN_ZOOM = 0.02;
 inline constexpr double MAX_ZOOM = 32.0;
@@ -89,9 +90,9 @@ private:
 
     QGraphicsScene* _scene = nullptr;
     QGraphicsPixmapItem* item = nullptr;
-    QGraphicsTextItem* hint = nullptr;
+    CanvasText* hint = nullptr;
     QGraphicsPixmapItem* logo = nullptr;
-    QGraphicsTextItem* brand = nullptr;
+    CanvasText* brand = nullptr;
     QGraphicsRectItem* sel_item = nullptr;
     QImage _full_source;
     bool _fit_mode = true;
