@@ -196,12 +196,15 @@ void TestJpegReduced::reads_the_file_in_one_go() {
     QVERIFY(from_file);
     QCOMPARE(from_file->image, decode_reduced_jpeg(bytes, QSize(90, 150))->image);
     QCOMPARE(from_file->full_size, QSize(320, 480));
+    QCOMPARE(decodes_before_qt(path), true);
     // Named like a JPEG but something else, or no regular file: the reader decides.
     test::write_bytes(dir.path(), QStringLiteral("png.jpg"), QByteArray("\x89PNG\r\n\x1a\n", 8));
     QVERIFY(!decode_reduced_jpeg_file(dir.filePath(QStringLiteral("png.jpg")), QSize(90, 150)));
     QDir(dir.path()).mkdir(QStringLiteral("folder.jpg"));
     QVERIFY(!decode_reduced_jpeg_file(dir.filePath(QStringLiteral("folder.jpg")), QSize(90, 150)));
     QVERIFY(!decode_reduced_jpeg_file(dir.filePath(QStringLiteral("gone.jpg")), QSize(90, 150)));
+    for (const char* other : {"png.jpg", "folder.jpg", "gone.jpg"})
+        QVERIFY2(!decodes_before_qt(dir.filePath(QString::fromLatin1(other))), other);
 }
 
 void TestJpegReduced::exif_orientation_data() {

@@ -10,6 +10,7 @@
 #include "integration/platform.h"
 #include "viewer/decode_service.h"
 #include "viewer/image_list.h"
+#include "viewer/jpeg_reduced.h"
 
 #include <QApplication>
 #include <QFont>
@@ -104,12 +105,14 @@ int run_application(int argc, char** argv) {
     set_app_identity();
     // Qt loads these first thing, and binding their symbols is most of that.
     std::jthread display_libraries = preload_display_libraries();
-    // The picture asked for is decoded while Qt connects to the display and the
-    // window is made; where the display's size is not known yet, from when it is.
+    // A JPEG asked for is decoded while Qt connects to the display and the
+    // window is made; anything else, or where the display's size is not known
+    // yet, from when Qt is up.
     const QStringList paths = path_arguments(args);
-    const QSize display = display_pixel_bound();
+    const bool early = !paths.isEmpty() && decodes_before_qt(paths.first());
+    const QSize display = early ? display_pixel_bound() : QSize();
     configure_image_reader();
-    if (!paths.isEmpty() && !display.isEmpty())
+    if (!display.isEmpty())
         start_head_start(paths.first(), display);
     // Its folder is read and sorted meanwhile too: thousands of names take longer.
     if (!paths.isEmpty())

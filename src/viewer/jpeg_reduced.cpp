@@ -20,6 +20,8 @@
 
 namespace glimra {
 
+#ifdef GLIMRA_HAVE_JPEG
+
 namespace {
 
 // Camera files are a few tens of megabytes; anything far beyond is no photo
@@ -44,6 +46,8 @@ QImage upright(const QImage& image, QImageIOHandler::Transformations t) {
 }
 
 } // namespace
+
+#endif
 
 QImageIOHandler::Transformations exif_orientation(QByteArrayView app1) {
     const QByteArrayView magic("Exif\0\0", 6);
@@ -251,6 +255,17 @@ std::optional<ReducedJpeg> decode_reduced_jpeg(const QByteArray&, QSize, const s
 }
 
 #endif
+
+bool decodes_before_qt(const QString& path) {
+#ifdef GLIMRA_HAVE_JPEG
+    QFile file(path);
+    return is_regular_file(path) && file.open(QIODevice::ReadOnly) &&
+           starts_like_jpeg(file.peek(3));
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
 
 std::optional<ReducedJpeg> decode_reduced_jpeg_file(const QString& path, QSize bound,
                                                     const std::atomic<bool>* cancel) {

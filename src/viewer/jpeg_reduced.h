@@ -40,4 +40,8 @@ std::optional<ReducedJpeg> decode_reduced_jpeg(const QByteArray& data, QSize bou
 std::optional<ReducedJpeg> decode_reduced_jpeg_file(const QString& path, QSize bound,
                                                     const std::atomic<bool>* cancel = nullptr);
 
+// Whether `path` is a regular file that decode_reduced_jpeg_file may take on
+// before the application object exists: a JPEG, in a build with libjpeg.
+bool decodes_before_qt(const QString& path);
+
 } // namespace glimra
