@@ -3,11 +3,17 @@
 // launch pays before that (libraries, the font configuration, plug-ins) shows
 // in the perf kit's empty phase.
 #include "app/main_window.h"
+#include "app/settings.h"
 #include "bench_sandbox.h"
 #include "integration/platform.h"
+#include "viewer/canvas_text.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -69,5 +75,46 @@ void BM_BareWindowFirstFrame(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_BareWindowFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The empty canvas's two texts, made, measured for their positions and drawn
+// once, as the first frame needs them: our own item, then a plain-text item,
+// which builds a text document and its editing control for each.
+template <class Make> void empty_state_texts(benchmark::State& state, Make make) {
+    QFont brand_font(QString::fromLatin1(BRAND_FONT_FAMILY), BRAND_FONT_POINT_SIZE);
+    brand_font.setBold(true);
+    const QFont hint_font(QString::fromLatin1(APP_FONT_FAMILY), 14);
+    QImage frame(600, 200, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QGraphicsScene scene;
+        QGraphicsItem* hint = make(QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요"),
+                                   hint_font, QColor(0x8a, 0x8a, 0x8a));
+        QGraphicsItem* brand =
+            make(QString::fromLatin1(APP_NAME), brand_font, QColor(0xe8, 0xe8, 0xe8));
+        scene.addItem(hint);
+        scene.addItem(brand);
+        brand->setPos((hint->boundingRect().width() - brand->boundingRect().width()) / 2, -62);
+        frame.fill(Qt::black);
+        QPainter p(&frame);
+        scene.render(&p, frame.rect(), QRectF(-100, -100, 600, 200));
+    }
+}
+
+void BM_EmptyStateTexts(benchmark::State& state) {
+    empty_state_texts(state, [](const QString& text, const QFont& font, const QColor& color) {
+        return new CanvasText(text, font, color);
+    });
+}
+BENCHMARK(BM_EmptyStateTexts)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyStateTextsAsTextItems(benchmark::State& state) {
+    empty_state_texts(state, [](const QString& text, const QFont& font, const QColor& color) {
+        auto* item = new QGraphicsTextItem();
+        item->setDefaultTextColor(color);
+        item->setFont(font);
+        item->setPlainText(text);
+        return item;
+    });
+}
+BENCHMARK(BM_EmptyStateTextsAsTextItems)->Unit(benchmark::kMicrosecond);
 
 } // namespace
