@@ -3,19 +3,16 @@
 #ifdef GLIMRA_HAVE_JPEG
 
 #include "integration/platform.h"
+#include "viewer/jpeg_decompressor.h"
 
 #include <QColorSpace>
 #include <QFile>
 
 #include <algorithm>
 #include <array>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
-// jpeglib.h wants FILE and size_t declared before it.
-#include <jpeglib.h>
 // After jpeglib.h, whose types it uses.
 #include <jerror.h>
 
@@ -26,13 +23,6 @@ namespace glimra {
 #if defined(GLIMRA_HAVE_JPEG) && defined(JCS_EXTENSIONS)
 
 namespace {
-
-// libjpeg reports errors by a long jump; nothing between it and the jump may
-// own anything that needs a destructor.
-struct Failure {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
 
 constexpr size_t CHUNK = 64 * 1024;
 
@@ -106,8 +96,8 @@ void set_resolution(j_decompress_ptr c, QImage& image) {
     }
 }
 
-// Everything that may end in libjpeg's long jump. The image and the metadata
-// are made between libjpeg's calls, their temporaries gone before the next one.
+// Everything that may end in libjpeg's long jump, so nothing here needs a destructor. The image and
+// the metadata are made between libjpeg's calls, their temporaries gone before the next one.
 bool decode(j_decompress_ptr c, QImage& image, const JpegBand& band) {
     jpeg_save_markers(c, JPEG_COM, 0xFFFF);
     jpeg_save_markers(c, JPEG_APP0 + 2, 0xFFFF);
@@ -149,13 +139,6 @@ bool decode(j_decompress_ptr c, QImage& image, const JpegBand& band) {
     return c->err->num_warnings == 0;
 }
 
-// Holds no object with a destructor, so the long jump back here skips none.
-bool decode_guarded(j_decompress_ptr c, Failure& failure, QImage& image, const JpegBand& band) {
-    if (setjmp(failure.jump))
-        return false;
-    return decode(c, image, band);
-}
-
 } // namespace
 
 bool jpeg_bands_available() {
@@ -175,20 +158,10 @@ bool read_jpeg_in_bands(const QString& path, QImage& image, const JpegBand& band
     src->mgr.skip_input_data = skip_input;
     src->mgr.resync_to_restart = jpeg_resync_to_restart;
     src->mgr.term_source = nothing;
-
-    Failure failure;
-    jpeg_decompress_struct c;
-    c.err = jpeg_std_error(&failure.mgr);
-    failure.mgr.error_exit = [](j_common_ptr info) {
-        std::longjmp(reinterpret_cast<Failure*>(info->err)->jump, 1);
-    };
-    // Qt's reader, which reads the file after a refusal here, has its say.
-    failure.mgr.output_message = [](j_common_ptr) {};
-    jpeg_create_decompress(&c);
-    c.src = &src->mgr;
-    const bool ok = decode_guarded(&c, failure, image, band);
-    jpeg_destroy_decompress(&c);
-    return ok;
+    return run_decompressor([&](j_decompress_ptr c) {
+        c->src = &src->mgr;
+        return decode(c, image, band);
+    });
 }
 
 #else

@@ -1,6 +1,7 @@
 #include "viewer/jpeg_reduced.h"
 
 #include "viewer/decode_guard.h"
+#include "viewer/jpeg_decompressor.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -10,13 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-
-#ifdef GLIMRA_HAVE_JPEG
-#include <csetjmp>
-#include <cstdio>
-// jpeglib.h wants FILE and size_t declared before it.
-#include <jpeglib.h>
-#endif
 
 namespace glimra {
 
@@ -101,18 +95,6 @@ QImageIOHandler::Transformations exif_orientation(QByteArrayView app1) {
 
 namespace {
 
-struct ErrorExit {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void jump_out(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1);
-}
-
-// Warnings of damaged data are the reader's to give, when it decodes the file.
-void stay_quiet(j_common_ptr, int) {}
-
 struct Work {
     QImage image;
     QImage::Format header_format = QImage::Format_Invalid;
@@ -134,6 +116,23 @@ QByteArray icc_profile(const std::map<int, QByteArray>& chunks, int expected) {
         out += bytes;
     }
     return out;
+}
+
+// Its own frame, so the parts are gone before libjpeg is called again.
+QByteArray icc_profile(jpeg_saved_marker_ptr markers) {
+    std::map<int, QByteArray> chunks;
+    int expected = 0;
+    const QByteArrayView magic("ICC_PROFILE\0", 12);
+    for (jpeg_saved_marker_ptr m = markers; m; m = m->next) {
+        const QByteArrayView payload(reinterpret_cast<const char*>(m->data),
+                                     qsizetype(m->data_length));
+        if (m->marker == JPEG_APP0 + 2 && payload.startsWith(magic) &&
+            payload.size() > magic.size() + 2) {
+            expected = uchar(payload[magic.size() + 1]);
+            chunks[uchar(payload[magic.size()])] = payload.sliced(magic.size() + 2).toByteArray();
+        }
+    }
+    return icc_profile(chunks, expected);
 }
 
 // All of libjpeg's work. An error jumps out of here, so nothing in this frame
@@ -160,22 +159,13 @@ bool run(jpeg_decompress_struct* info, const QByteArray& data, QSize bound,
     if (!within_allocation_limit(work->stored, QImageReader::allocationLimit()))
         return false;
 
-    std::map<int, QByteArray> icc_chunks;
-    int icc_expected = 0;
-    const QByteArrayView icc_magic("ICC_PROFILE\0", 12);
     for (jpeg_saved_marker_ptr m = info->marker_list; m; m = m->next) {
         const QByteArrayView payload(reinterpret_cast<const char*>(m->data),
                                      qsizetype(m->data_length));
         if (m->marker == JPEG_APP0 + 1 && payload.startsWith("Exif"))
             work->orientation = exif_orientation(payload);
-        else if (m->marker == JPEG_APP0 + 2 && payload.startsWith(icc_magic) &&
-                 payload.size() > icc_magic.size() + 2) {
-            icc_expected = uchar(payload[icc_magic.size() + 1]);
-            icc_chunks[uchar(payload[icc_magic.size()])] =
-                payload.sliced(icc_magic.size() + 2).toByteArray();
-        }
     }
-    work->icc = icc_profile(icc_chunks, icc_expected);
+    work->icc = icc_profile(info->marker_list);
 
     const bool swaps = work->orientation.testFlag(QImageIOHandler::TransformationRotate90);
     const QSize box = swaps ? bound.transposed() : bound;
@@ -220,19 +210,9 @@ std::optional<ReducedJpeg> decode_reduced_jpeg(const QByteArray& data, QSize bou
                                                const std::atomic<bool>* cancel) {
     if (bound.isEmpty() || !starts_like_jpeg(data))
         return std::nullopt;
-    jpeg_decompress_struct info{};
-    ErrorExit error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jump_out;
-    error.manager.emit_message = stay_quiet;
     Work work;
-    bool ok = false;
-    if (setjmp(error.jump) == 0) {
-        jpeg_create_decompress(&info);
-        ok = run(&info, data, bound, cancel, &work);
-    }
-    jpeg_destroy_decompress(&info);
-    if (!ok)
+    if (!run_decompressor(
+            [&](j_decompress_ptr info) { return run(info, data, bound, cancel, &work); }))
         return std::nullopt;
     QImage image =
         work.image.size() == work.target
