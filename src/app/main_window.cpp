@@ -96,11 +96,20 @@ void MainWindow::_finish_startup_in_turns() {
 }
 
 void MainWindow::_startup_step() {
-    switch (_startup_steps_done++) {
+    switch (_startup_steps_done) {
     case 0:
-        _build_hidden_parts();
+        if (!edit_tb)
+            _build_edit_toolbar();
         break;
     case 1:
+        _correct_stale_glyphs();
+        break;
+    case 2:
+        // Together these icons take longer than a frame: one per turn.
+        if (_paint_later_icon())
+            return;
+        break;
+    case 3:
         _setup_tray();
         break;
     default:
@@ -108,6 +117,7 @@ void MainWindow::_startup_step() {
         _startup_pending = false;
         break;
     }
+    ++_startup_steps_done;
 }
 
 Browser* MainWindow::_ensure_browser() {

@@ -232,6 +232,11 @@ private:
     // The hidden edit toolbar and those icons, made by _finish_startup or as
     // soon as edit mode needs them; until then edit_tb is null.
     void _build_hidden_parts();
+    // Once, if the glyphs served at start were from an older icon theme.
+    void _correct_stale_glyphs();
+    bool _stale_glyphs_corrected = false;
+    // Paints one of _later_icons; true while more remain.
+    bool _paint_later_icon();
     void _build_toolbars();
     void _build_edit_toolbar();
     void _name_extension_button(QToolBar* tb);

@@ -108,17 +108,29 @@ void MainWindow::_add_command(const Command& c) {
 void MainWindow::_build_hidden_parts() {
     if (!edit_tb)
         _build_edit_toolbar();
+    _correct_stale_glyphs();
+    while (_paint_later_icon()) {
+    }
+}
+
+void MainWindow::_correct_stale_glyphs() {
     // The main toolbar's glyphs came from the last launch's cache; when the
     // theme has changed since, they are put right now that the thread is done.
-    if (glyphs_served_stale()) {
-        for (const Command& c : _command_table())
-            if (!(c.options & OnEditBar))
-                (this->*c.action)
-                    ->setIcon(glyph_icon(command_glyph(c.text, c.glyph, c.fallback, c.options)));
-        a_more->setIcon(glyph_icon(more_glyph()));
-    }
-    for (const std::function<void()>& paint : std::exchange(_later_icons, {}))
-        paint();
+    if (_stale_glyphs_corrected || !glyphs_served_stale())
+        return;
+    _stale_glyphs_corrected = true;
+    for (const Command& c : _command_table())
+        if (!(c.options & OnEditBar))
+            (this->*c.action)
+                ->setIcon(glyph_icon(command_glyph(c.text, c.glyph, c.fallback, c.options)));
+    a_more->setIcon(glyph_icon(more_glyph()));
+}
+
+bool MainWindow::_paint_later_icon() {
+    if (_later_icons.isEmpty())
+        return false;
+    _later_icons.takeFirst()();
+    return !_later_icons.isEmpty();
 }
 
 QList<MainWindow::Command> MainWindow::_command_table() {
