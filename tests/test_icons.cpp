@@ -387,8 +387,8 @@ void TestIcons::glyphs_painted_ahead() {
     FixtureTheme red_theme;
     red_theme.add(QStringLiteral("document-open"), Qt::red);
     red_theme.activate();
-    const GlyphSpec open{u(0xE838), QStringLiteral("열")};
-    GlyphSpec mirrored = open;
+    const GlyphLook open{u(0xE838), QStringLiteral("열")};
+    GlyphLook mirrored = open;
     mirrored.mirror = true;
     const QImage expected = glyph_pixmap(open.glyph, open.text_fallback).toImage();
     const int taken = glyphs_taken_ahead_for_tests();

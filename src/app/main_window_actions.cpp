@@ -53,24 +53,24 @@ struct MainWindow::Command {
 
 namespace {
 
-GlyphSpec command_glyph(const QString& text, const QString& glyph, const QString& fallback,
+GlyphLook command_glyph(const QString& text, const QString& glyph, const QString& fallback,
                         unsigned options) {
-    GlyphSpec spec;
-    spec.glyph = glyph;
-    spec.text_fallback = fallback.isEmpty() ? text.left(1) : fallback;
-    spec.mirror = options & Mirrored;
-    spec.plain_text = options & TextGlyph;
-    return spec;
+    GlyphLook look;
+    look.glyph = glyph;
+    look.text_fallback = fallback.isEmpty() ? text.left(1) : fallback;
+    look.mirror = options & Mirrored;
+    look.plain_text = options & TextGlyph;
+    return look;
 }
 
-GlyphSpec more_glyph() {
+GlyphLook more_glyph() {
     return {glyph(0xE712), glyph(0x2026)};
 }
 
 } // namespace
 
 void MainWindow::_paint_glyphs_ahead() {
-    QList<GlyphSpec> shown;
+    QList<GlyphLook> shown;
     for (const Command& c : _command_table())
         if (!(c.options & OnEditBar))
             shown << command_glyph(c.text, c.glyph, c.fallback, c.options);
@@ -80,8 +80,8 @@ void MainWindow::_paint_glyphs_ahead() {
 
 void MainWindow::_add_command(const Command& c) {
     auto* a = new QAction(c.text, this);
-    auto paint_icon = [a, spec = command_glyph(c.text, c.glyph, c.fallback, c.options)] {
-        a->setIcon(glyph_icon(spec));
+    auto paint_icon = [a, look = command_glyph(c.text, c.glyph, c.fallback, c.options)] {
+        a->setIcon(glyph_icon(look));
     };
     if (c.options & OnEditBar)
         _later_icons << paint_icon;

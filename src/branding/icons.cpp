@@ -80,8 +80,8 @@ QIcon theme_icon(const QStringList& names) {
 namespace {
 
 // Paints on an image rather than a pixmap, so it may run off the GUI thread.
-QImage glyph_image(const GlyphSpec& spec) {
-    const auto& [glyph, text_fallback, mirror, plain_text, color, theme_names] = spec;
+QImage glyph_image(const GlyphLook& look) {
+    const auto& [glyph, text_fallback, mirror, plain_text, color, theme_names] = look;
     QImage pm(64, 64, QImage::Format_ARGB32_Premultiplied);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -142,7 +142,7 @@ struct ThemeState {
 
 struct PaintedAhead {
     ThemeState theme;
-    QList<GlyphSpec> specs;
+    QList<GlyphLook> looks;
     // The last launch's pictures of these glyphs: served at once. Empty when
     // there were none; cleared once they proved stale.
     QList<QImage> cached;
@@ -165,21 +165,21 @@ int& glyphs_taken_ahead() {
 }
 
 // What a batch was painted from, as the cache file names it.
-QByteArray cache_key(const ThemeState& theme, const QList<GlyphSpec>& specs) {
+QByteArray cache_key(const ThemeState& theme, const QList<GlyphLook>& looks) {
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
     out << theme.name << theme.fallback << theme.search_paths;
-    for (const GlyphSpec& g : specs)
+    for (const GlyphLook& g : looks)
         out << g.glyph << g.text_fallback << g.mirror << g.plain_text << g.color << g.theme_names;
     return key;
 }
 
-std::optional<QImage> take_painted_ahead(const GlyphSpec& spec) {
+std::optional<QImage> take_painted_ahead(const GlyphLook& look) {
     const std::shared_ptr<PaintedAhead> batch = painted_ahead();
     qsizetype i = -1;
     if (batch && batch->theme == ThemeState::current())
-        for (qsizetype j = 0; j < batch->specs.size() && i < 0; ++j)
-            if (!batch->taken[j] && batch->specs[j] == spec)
+        for (qsizetype j = 0; j < batch->looks.size() && i < 0; ++j)
+            if (!batch->taken[j] && batch->looks[j] == look)
                 i = j;
     if (i >= 0 && !batch->cached.isEmpty()) {
         batch->taken[i] = true;
@@ -207,10 +207,10 @@ void store_in_cache(const QByteArray& key, const QList<QImage>& images) {
 
 } // namespace
 
-void paint_glyphs_ahead(const QList<GlyphSpec>& glyphs) {
+void paint_glyphs_ahead(const QList<GlyphLook>& glyphs) {
     auto batch = std::make_shared<PaintedAhead>();
     batch->theme = ThemeState::current();
-    batch->specs = glyphs;
+    batch->looks = glyphs;
     batch->taken = QList<bool>(glyphs.size(), false);
     const QByteArray key = cache_key(batch->theme, glyphs);
     // Mapped rather than read: no buffer of the file's size to fill and free.
@@ -221,8 +221,8 @@ void paint_glyphs_ahead(const QList<GlyphSpec>& glyphs) {
                     .value_or(QList<QImage>{});
     painted_ahead() = batch;
     run_after_icon_theme_indexes([batch, key] {
-        for (const GlyphSpec& spec : batch->specs)
-            batch->images << glyph_image(spec);
+        for (const GlyphLook& look : batch->looks)
+            batch->images << glyph_image(look);
         if (batch->images != batch->cached) {
             batch->cached_stale = !batch->cached.isEmpty();
             store_in_cache(key, batch->images);
@@ -247,14 +247,14 @@ int glyphs_taken_ahead_for_tests() {
 
 QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback, bool mirror,
                      bool plain_text, const QString& color, const QStringList& theme_names) {
-    const GlyphSpec spec{glyph, text_fallback, mirror, plain_text, color, theme_names};
-    std::optional<QImage> image = take_painted_ahead(spec);
-    return QPixmap::fromImage(image ? *std::move(image) : glyph_image(spec));
+    const GlyphLook look{glyph, text_fallback, mirror, plain_text, color, theme_names};
+    std::optional<QImage> image = take_painted_ahead(look);
+    return QPixmap::fromImage(image ? *std::move(image) : glyph_image(look));
 }
 
-QIcon glyph_icon(const GlyphSpec& spec) {
-    return QIcon(glyph_pixmap(spec.glyph, spec.text_fallback, spec.mirror, spec.plain_text,
-                              spec.color, spec.theme_names));
+QIcon glyph_icon(const GlyphLook& look) {
+    return QIcon(glyph_pixmap(look.glyph, look.text_fallback, look.mirror, look.plain_text,
+                              look.color, look.theme_names));
 }
 
 QIcon glyph_icon(const QString& glyph, const QString& text_fallback, bool mirror, bool plain_text,

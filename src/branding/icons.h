@@ -36,7 +36,7 @@ QPixmap glyph_pixmap(const QString& glyph, const QString& text_fallback = QStrin
                      const QStringList& theme_names = {});
 
 // The arguments of one glyph_icon() call.
-struct GlyphSpec {
+struct GlyphLook {
     QString glyph;
     QString text_fallback = QStringLiteral("?");
     bool mirror = false;
@@ -44,10 +44,10 @@ struct GlyphSpec {
     QString color = QString::fromLatin1(GLYPH_COLOR);
     QStringList theme_names = {};
 
-    bool operator==(const GlyphSpec&) const = default;
+    bool operator==(const GlyphLook&) const = default;
 };
 
-QIcon glyph_icon(const GlyphSpec& spec);
+QIcon glyph_icon(const GlyphLook& look);
 
 // Paints these glyphs on the icon theme's thread (see run_after_icon_theme_indexes)
 // while the caller makes other widgets; the next glyph_icon() or glyph_pixmap()
@@ -58,7 +58,7 @@ QIcon glyph_icon(const GlyphSpec& spec);
 // take them from there at once, without waiting for the icon thread. That
 // thread paints them anew all the same, so a theme changed in between shows
 // once it is done.
-void paint_glyphs_ahead(const QList<GlyphSpec>& glyphs);
+void paint_glyphs_ahead(const QList<GlyphLook>& glyphs);
 
 // Waits for the icon thread; true when pictures served from the cache were not
 // what the theme draws now. The cache then holds the fresh pictures, and the
