@@ -714,6 +714,7 @@ void TestShellWindow::later_parts_of_startup() {
     // Nobody asks for them: the window builds them on its own.
     QVERIFY(TA::startup_finished(*w));
     QVERIFY(TA::updater(*w));
+    QCOMPARE(w->windowIcon().availableSizes(), logo_icon().availableSizes());
     QCOMPARE(TA::tray(*w)->isVisible(), at_once != QLatin1String("quit"));
     QCOMPARE(w->findChildren<QSystemTrayIcon*>().size(), 1);
     QCOMPARE(w->isVisible(), shown);

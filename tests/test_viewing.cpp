@@ -516,7 +516,6 @@ void TestViewing::start_up_helpers() {
     QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.0.0"));
     QVERIFY(!QApplication::quitOnLastWindowClosed());
     QCOMPARE(QApplication::font().family(), QStringLiteral("Malgun Gothic"));
-    QVERIFY(!QApplication::windowIcon().isNull());
 #ifndef Q_OS_WIN
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("tavrik-glimra"));
 #endif

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void ctrl_w_closes_into_the_tray_and_ctrl_q_quits();
     void photo_named_at_launch_shows_upright();
     void display_size_read_before_qt();
+    void window_carries_the_logo_at_each_size();
 
 private:
     QTemporaryDir home;
@@ -208,6 +209,34 @@ void XTestStartup::display_size_read_before_qt() {
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("DISPLAY", ":4242");
     QCOMPARE(glimra::display_pixel_bound(), QSize());
+}
+
+// The picture sizes in _NET_WM_ICON, read from outside: each is its width and
+// height, then that many pixels.
+static QList<int> window_icon_sizes(const RealProgram& program, const QString& window) {
+    const QString report = program.x(QStringLiteral("xprop"),
+                                     {QStringLiteral("-id"), window, QStringLiteral("-notype"),
+                                      QStringLiteral("32c"), QStringLiteral("_NET_WM_ICON")});
+    const QStringList values =
+        report.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QList<int> sizes;
+    for (qsizetype at = 0; at + 1 < values.size();) {
+        const int w = values[at].trimmed().toInt(), h = values[at + 1].trimmed().toInt();
+        if (w <= 0 || h <= 0)
+            return {};
+        sizes << w;
+        at += 2 + qsizetype(w) * h;
+    }
+    return sizes;
+}
+
+void XTestStartup::window_carries_the_logo_at_each_size() {
+    QCOMPARE(program->start({}), QString());
+    QString window;
+    QVERIFY(
+        QTest::qWaitFor([&] { return !(window = program->managed_window()).isEmpty(); }, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(window_icon_sizes(*program, window),
+                              QList<int>({16, 20, 24, 32, 40, 48, 64, 128, 256}), 10000);
 }
 
 GLIMRA_TEST_MAIN(XTestStartup)

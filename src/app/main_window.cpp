@@ -1,12 +1,14 @@
 #include "app/main_window.h"
 
 #include "app/settings.h"
+#include "branding/icons.h"
 #include "branding/style.h"
 #include "branding/theme_icons.h"
 #include "browser/browser.h"
 #include "viewer/decode_service.h"
 #include "viewer/image_view.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMovie>
 #include <QStackedWidget>
@@ -98,6 +100,8 @@ void MainWindow::_finish_startup_in_turns() {
 void MainWindow::_startup_step() {
     switch (_startup_steps_done) {
     case 0:
+        // Painted on a thread of its own while the turns below run.
+        _window_logo = logo_icon();
         if (!edit_tb)
             _build_edit_toolbar();
         break;
@@ -113,6 +117,7 @@ void MainWindow::_startup_step() {
         _setup_tray();
         break;
     default:
+        QApplication::setWindowIcon(_window_logo);
         _setup_updater();
         _startup_pending = false;
         break;

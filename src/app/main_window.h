@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -148,6 +149,7 @@ private:
     bool _startup_pending = true;
     int _startup_steps_done = 0;
     bool _first_paint_seen = false;
+    QIcon _window_logo;
 
     // Children. The central stack shows the canvas or the browser; the browser
     // is made when list mode first needs it (_ensure_browser).

@@ -4,7 +4,6 @@
 #include "app/settings.h"
 #include "app/single_instance.h"
 #include "app/texts.h"
-#include "branding/icons.h"
 #include "branding/theme_icons.h"
 #include "integration/default_viewer.h"
 #include "integration/platform.h"
@@ -32,7 +31,8 @@ void configure_application(QApplication& app) {
     QApplication::setApplicationVersion(QString::fromLatin1(APP_VERSION));
     QApplication::setOrganizationName(QString::fromLatin1(ORG_NAME));
     set_desktop_file_name(app);
-    QApplication::setWindowIcon(logo_icon());
+    // The window icon comes after the first paint (MainWindow's start-up turns):
+    // handed over as the window is made, its nine sizes held that paint back.
 #ifndef Q_OS_WIN
     apply_fallback_icon_theme();
 #endif
