@@ -702,6 +702,8 @@ void TestShellWindow::later_parts_of_startup_data() {
 void TestShellWindow::later_parts_of_startup() {
     QFETCH(bool, shown);
     QFETCH(QString, at_once);
+    // The window sets it itself: none made earlier in this run may have left it.
+    QApplication::setWindowIcon(QIcon());
     if (shown)
         w->show();
     if (at_once == QLatin1String("list")) {

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/settings.h"
+#include "app/startup.h"
 #include "branding/icons.h"
 #include "branding/style.h"
 #include "branding/theme_icons.h"
@@ -27,6 +28,10 @@ constexpr int FIRST_PAINT_WAIT_MS = 500;
 MainWindow::MainWindow() {
     // First, so the icon thread has the whole making of the canvas for them.
     _paint_glyphs_ahead();
+    // The toolbars' overflow buttons ask every image plug-in about the style's
+    // icon files; the pool loads them meanwhile, started only now so that
+    // making the glyph thread does not wait for them.
+    start_loading_image_plugins();
     resize(1280, 820);
     setAcceptDrops(true);
     // The window itself takes the keys; the canvas never takes focus.

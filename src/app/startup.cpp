@@ -22,6 +22,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace glimra {
@@ -59,6 +60,11 @@ std::jthread look_up_fonts() {
         for (const QFont& f : fonts)
             (void)QFontInfo(f).family();
     });
+}
+
+void start_loading_image_plugins() {
+    static std::once_flag started;
+    std::call_once(started, [] { QThreadPool::globalInstance()->start([] { SUPPORTED(); }); });
 }
 
 void configure_image_reader() {
@@ -151,9 +157,10 @@ int run_application(int argc, char** argv) {
     start_loading_icon_theme_indexes();
 #endif
     install_qt_translation(app);
-    // Asking for the formats loads every image plug-in; the first paint needs
-    // none of them, and the first look-up of a file waits for this one.
-    QThreadPool::globalInstance()->start([] { SUPPORTED(); });
+    // The first look-up of a file asked for waits for the image plug-ins;
+    // without one the window starts loading them, once it has made its threads.
+    if (!paths.isEmpty())
+        start_loading_image_plugins();
 
     if (!paths.isEmpty() && display.isEmpty())
         start_head_start(paths.first());

@@ -8,7 +8,8 @@ class QApplication;
 
 namespace glimra {
 
-// Application name, version, icon, font, and no quitting with the last window.
+// Application name, version, font, and no quitting with the last window. The
+// window icon comes after the first frame (MainWindow), which does not show it.
 void configure_application(QApplication& app);
 
 // Loads Qt's own Korean texts for the standard dialog buttons, when installed.
@@ -18,6 +19,11 @@ bool install_qt_translation(QApplication& app);
 // program's fonts, on a thread of its own: both are shared by every thread,
 // and the window's first text then finds them ready. Joined when the result goes.
 std::jthread look_up_fonts();
+
+// Asks for the supported formats on the shared pool, once, which loads every
+// image plug-in; whoever asks next waits for that rather than loading them again.
+// Loading a plug-in holds the lock that making a thread needs.
+void start_loading_image_plugins();
 
 // Lets real camera photos through the decoder while absurd headers stay refused.
 void configure_image_reader();
