@@ -16,6 +16,14 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 
+#include <atomic>
+#include <cerrno>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 Q_DECLARE_METATYPE(glimra::DecodeResult)
 
 using namespace glimra;
@@ -58,6 +66,7 @@ private Q_SLOTS:
     void decode_file_data();
     void decode_file();
     void service_reports_cancels_and_hands_over();
+    void service_decodes_below_the_window();
     void preload_positions_data();
     void preload_positions();
     void cache_bounded_by_bytes_and_file_state();
@@ -153,6 +162,35 @@ void TestDecoding::service_reports_cancels_and_hands_over() {
     const quint64 after = service.submit({small, DecodePurpose::Thumb, QSize(), 2});
     QTRY_COMPARE(spy.size(), 3);
     QCOMPARE(results_of(spy).last().id, after);
+}
+
+void TestDecoding::service_decodes_below_the_window() {
+#ifdef Q_OS_LINUX
+    const auto nice_of = [](pid_t tid) {
+        errno = 0;
+        const int n = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+        return errno == 0 ? n : -100;
+    };
+    const int window_nice = nice_of(::gettid());
+    if (window_nice >= 5)
+        QSKIP("the tests already run at a background priority");
+    DecodeService service(nullptr, 2);
+    QSignalSpy spy(&service, &DecodeService::finished);
+    std::atomic<int> worker_nice{-100};
+    DecodeRequest request{QStringLiteral("unused"), DecodePurpose::View, QSize(), 0};
+    request.work = [&worker_nice, nice_of](const QString&) {
+        worker_nice = nice_of(::gettid());
+        return Decoded();
+    };
+    service.submit(request);
+    QTRY_COMPARE(spy.size(), 1);
+    QVERIFY2(worker_nice > window_nice, qPrintable(QString::number(worker_nice)));
+    // Only the decoding thread moved: the window's thread, and so the threads
+    // it starts, keep their priority.
+    QCOMPARE(nice_of(::gettid()), window_nice);
+#else
+    QSKIP("the priority is per thread on Linux only");
+#endif
 }
 
 void TestDecoding::preload_positions_data() {

@@ -21,6 +21,7 @@
 #include <QThreadPool>
 #include <QTranslator>
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -102,6 +103,21 @@ bool answer_info_request(const QStringList& args) {
     return true;
 }
 
+// The raster engine splits a tall fill (a scroll bar's groove, a gradient)
+// across the global thread pool and waits for every part. The pool starts its
+// threads when first asked and ends them after 30 s idle, so the window's first
+// frames, with the decoders busy, would wait for threads being made and
+// scheduled. Made here, on a thread of their own, and kept.
+std::jthread start_paint_helpers() {
+    return std::jthread([] {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->setExpiryTimeout(-1);
+        // Each holds its thread a moment, so the next one needs a thread of its own.
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+    });
+}
+
 } // namespace
 
 int run_application(int argc, char** argv) {
@@ -125,6 +141,7 @@ int run_application(int argc, char** argv) {
         start_listing_ahead(paths.first());
     // Made while Qt connects to the display; joined before the first text.
     std::jthread fonts = preload_font_configuration();
+    std::jthread paint_helpers = start_paint_helpers();
     // Qt sees the program name alone: every argument is ours ("--tray",
     // "--set-default" or a path), and a file named like one of Qt's options
     // must neither vanish nor change the window.

@@ -38,6 +38,7 @@
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef GLIMRA_HAVE_XCB
@@ -238,6 +239,22 @@ std::jthread preload_session_bus() {
     return std::jthread([] { (void)QDBusConnection::sessionBus().isConnected(); });
 #else
     return {};
+#endif
+}
+
+void lower_thread_priority() {
+#ifdef Q_OS_WIN
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(Q_OS_LINUX)
+    // Linux keeps a nice value per thread; elsewhere this call would lower the
+    // whole process, the window included. Qt's thread priorities change nothing
+    // under the normal scheduling policy.
+    constexpr int BACKGROUND_NICE = 5;
+    const auto self = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, self);
+    if (errno == 0 && now < BACKGROUND_NICE)
+        ::setpriority(PRIO_PROCESS, self, BACKGROUND_NICE);
 #endif
 }
 

@@ -73,6 +73,12 @@ std::jthread preload_session_bus();
 // thread where the system has no such call.
 std::jthread prepare_first_frame(QWidget& window);
 
+// Lowers the calling thread's scheduling priority for good, so background
+// work such as decoding yields the processor to the window, the threads that
+// help it paint and the display server. Does nothing where the system has no
+// priority per thread.
+void lower_thread_priority();
+
 // The size in device pixels that no window can outgrow, read from the display
 // server before Qt connects to it: the X screen (every monitor together), the
 // largest monitor on Windows. Empty where it cannot be known that early.

@@ -201,6 +201,10 @@ struct DecodeService::Job : QRunnable {
     quint64 id = 0;
 
     void run() override {
+        // Once per thread: decodes, with the cores they share, must never keep
+        // the window or the display server waiting for the processor.
+        static thread_local const bool lowered = (lower_thread_priority(), true);
+        (void)lowered;
         if (cancelled)
             return finish({});
         Decoded d = request.work ? request.work(request.path)
