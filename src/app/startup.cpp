@@ -11,6 +11,7 @@
 #include "viewer/image_list.h"
 #include "viewer/jpeg_reduced.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -181,6 +182,10 @@ int run_application(int argc, char** argv) {
 
     if (!paths.isEmpty() && display.isEmpty())
         start_head_start(paths.first());
+    // The screen reader bridge asks the display and the session bus in turn
+    // when the first text is set; asked now, while the threads above fill the
+    // font database that the window's first text waits for anyway.
+    (void)QAccessible::isActive();
 
     MainWindow window;
     start_instance_server(&window);
