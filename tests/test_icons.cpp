@@ -477,6 +477,8 @@ void TestIcons::glyphs_cached_between_launches() {
     MainWindow third;
     // Every glyph the main toolbar shows: 15 commands and the more button.
     QCOMPARE(glyphs_taken_ahead_for_tests(), taken + 16);
+    // Served from the cache: the theme is not asked before the first paint.
+    QVERIFY(!icon_theme_thread_busy());
     QCOMPARE(open_icon(third).pixelColor(32, 32), QColor(Qt::blue));
 }
 

@@ -22,6 +22,8 @@ namespace {
 // How long a shown window may go without its first paint before start-up
 // finishes anyway.
 constexpr int FIRST_PAINT_WAIT_MS = 500;
+// How often start-up looks again whether the icon thread is through.
+constexpr int ICON_THREAD_POLL_MS = 4;
 
 } // namespace
 
@@ -89,23 +91,30 @@ bool MainWindow::event(QEvent* e) {
 
 void MainWindow::_finish_startup() {
     while (_startup_pending)
-        _startup_step();
+        _startup_step(false);
 }
 
 void MainWindow::_finish_startup_in_turns() {
     if (!_startup_pending)
         return;
-    _startup_step();
     // Each part in a turn of its own: clicks and the window manager's pings
     // are answered between them.
+    const bool waits = !_startup_step(true);
     if (_startup_pending)
-        QTimer::singleShot(0, this, &MainWindow::_finish_startup_in_turns);
+        QTimer::singleShot(waits ? ICON_THREAD_POLL_MS : 0, this,
+                           &MainWindow::_finish_startup_in_turns);
 }
 
-void MainWindow::_startup_step() {
+bool MainWindow::_startup_step(bool in_turns) {
+    // The steps after the first look up icons; in turns they come once the
+    // icon thread is through, rather than wait for it.
+    if (in_turns && _startup_steps_done > 0 && _startup_steps_done < 3 && icon_theme_thread_busy())
+        return false;
     switch (_startup_steps_done) {
     case 0:
-        // Painted on a thread of its own while the turns below run.
+        // Both on threads of their own while the turns below run: the check of
+        // the toolbar's glyphs that came from the cache, and the window icon.
+        paint_held_glyphs();
         _window_logo = logo_icon();
         if (!edit_tb)
             _build_edit_toolbar();
@@ -116,7 +125,7 @@ void MainWindow::_startup_step() {
     case 2:
         // Together these icons take longer than a frame: one per turn.
         if (_paint_later_icon())
-            return;
+            return true;
         break;
     case 3:
         _setup_tray();
@@ -128,10 +137,13 @@ void MainWindow::_startup_step() {
         break;
     }
     ++_startup_steps_done;
+    return true;
 }
 
 Browser* MainWindow::_ensure_browser() {
     if (!browser) {
+        // Its folder icons come from the theme, and the icon loader is not shared.
+        wait_for_icon_theme_indexes();
         browser = new Browser(nullptr, _decoder);
         connect(browser, &Browser::imageActivated, this, &MainWindow::_open_from_browser);
         connect(browser, &Browser::statusChanged, this, &MainWindow::_on_browser_status);

@@ -251,7 +251,8 @@ private:
     // The same, one part per turn of the event loop; what a command needs at
     // once still comes from _finish_startup.
     void _finish_startup_in_turns();
-    void _startup_step();
+    // One part; false when, in turns, it must wait for the icon thread first.
+    bool _startup_step(bool in_turns);
     // Building the browser takes longer than a frame, and a picture arriving
     // meanwhile would wait for it: it is made on the first switch to list mode.
     Browser* _ensure_browser();

@@ -170,10 +170,6 @@ int run_application(int argc, char** argv) {
     // hands over must not wait for that connection.
     std::jthread bus = preload_session_bus();
     std::jthread fonts_found = look_up_fonts();
-#ifndef Q_OS_WIN
-    // The toolbar takes its glyphs from the icon theme; the canvas is made meanwhile.
-    start_loading_icon_theme_indexes();
-#endif
     install_qt_translation(app);
     // The first look-up of a file asked for waits for the image plug-ins;
     // without one the window starts loading them, once it has made its threads.

@@ -15,6 +15,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -159,6 +160,12 @@ std::shared_ptr<PaintedAhead>& painted_ahead() {
     return batch;
 }
 
+// The icon thread's repaint of a batch the cache served, until it starts.
+std::function<void()>& held_repaint() {
+    static std::function<void()> work;
+    return work;
+}
+
 int& glyphs_taken_ahead() {
     static int count = 0;
     return count;
@@ -220,17 +227,31 @@ void paint_glyphs_ahead(const QList<GlyphLook>& glyphs) {
                 decode_glyph_cache(QByteArrayView(bytes, file.size()), key, glyphs.size())
                     .value_or(QList<QImage>{});
     painted_ahead() = batch;
-    run_after_icon_theme_indexes([batch, key] {
+    auto repaint = [batch, key] {
         for (const GlyphLook& look : batch->looks)
             batch->images << glyph_image(look);
         if (batch->images != batch->cached) {
             batch->cached_stale = !batch->cached.isEmpty();
             store_in_cache(key, batch->images);
         }
-    });
+    };
+    // Served from the cache, the first paint needs nothing of the theme: its
+    // indexes and pictures would only compete with that paint for the machine.
+    if (batch->cached.isEmpty()) {
+        held_repaint() = {};
+        run_after_icon_theme_indexes(std::move(repaint));
+    } else {
+        held_repaint() = std::move(repaint);
+    }
+}
+
+void paint_held_glyphs() {
+    if (std::function<void()> work = std::exchange(held_repaint(), {}))
+        run_after_icon_theme_indexes(std::move(work));
 }
 
 bool glyphs_served_stale() {
+    paint_held_glyphs();
     wait_for_icon_theme_indexes();
     const std::shared_ptr<PaintedAhead> batch = painted_ahead();
     if (!batch || !batch->cached_stale)

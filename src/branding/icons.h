@@ -57,12 +57,16 @@ QIcon glyph_icon(const GlyphLook& look);
 // The pictures also go to the user's cache folder, and the next launch's calls
 // take them from there at once, without waiting for the icon thread. That
 // thread paints them anew all the same, so a theme changed in between shows
-// once it is done.
+// once it is done; it starts at paint_held_glyphs() when the cache served them.
 void paint_glyphs_ahead(const QList<GlyphLook>& glyphs);
 
-// Waits for the icon thread; true when pictures served from the cache were not
-// what the theme draws now. The cache then holds the fresh pictures, and the
-// next calls with the same arguments take them.
+// Starts the icon thread's repaint of glyphs the cache served; nothing when it
+// has started already.
+void paint_held_glyphs();
+
+// Starts any held repaint and waits for the icon thread; true when pictures served from the cache
+// were not what the theme draws now. The cache then holds the fresh pictures, and the next calls
+// with the same arguments take them.
 bool glyphs_served_stale();
 
 // How many glyph pictures have been taken from those painted ahead.

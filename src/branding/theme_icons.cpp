@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include <array>
+#include <atomic>
 #include <thread>
 
 namespace glimra {
@@ -102,16 +103,26 @@ std::jthread& index_loader() {
     return loader;
 }
 
+// Threads started and not yet through their work.
+std::atomic<int>& threads_at_work() {
+    static std::atomic<int> count = 0;
+    return count;
+}
+
 } // namespace
 
 void start_loading_icon_theme_indexes() {
     wait_for_icon_theme_indexes();
-    // A name no theme has walks the whole chain, down to the base theme.
-    index_loader() =
-        std::jthread([] { QIcon::hasThemeIcon(QStringLiteral("tavrik-glimra-no-such-icon")); });
+    ++threads_at_work();
+    index_loader() = std::jthread([] {
+        // A name no theme has walks the whole chain, down to the base theme.
+        QIcon::hasThemeIcon(QStringLiteral("tavrik-glimra-no-such-icon"));
+        --threads_at_work();
+    });
 }
 
 void run_after_icon_theme_indexes(std::function<void()> work) {
+    ++threads_at_work();
     // The thread before this one still holds the icon loader; it is joined
     // first, on the new thread, so the caller goes on at once.
     index_loader() =
@@ -119,12 +130,17 @@ void run_after_icon_theme_indexes(std::function<void()> work) {
             if (before.joinable())
                 before.join();
             work();
+            --threads_at_work();
         });
 }
 
 void wait_for_icon_theme_indexes() {
     if (index_loader().joinable())
         index_loader().join();
+}
+
+bool icon_theme_thread_busy() {
+    return threads_at_work() > 0;
 }
 
 } // namespace glimra

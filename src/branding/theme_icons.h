@@ -45,4 +45,8 @@ void run_after_icon_theme_indexes(std::function<void()> work);
 // them is done; at once when nothing is running.
 void wait_for_icon_theme_indexes();
 
+// Whether that thread is still at work, so the caller can come back later
+// rather than wait for it.
+bool icon_theme_thread_busy();
+
 } // namespace glimra
