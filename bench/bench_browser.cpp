@@ -121,15 +121,14 @@ void BM_RefreshFolder(benchmark::State& state) {
     b.resize(1400, 900);
     b.show();
     b.navigate(listing_folder());
+    TA::_paused(b) = true;
     for (auto _ : state) {
         b.refresh();
         // The cards come over several turns; the layout and the first paint of
         // the new cards count, the loader's decodes do not.
         do {
-            TA::_timer(b)->stop();
             QApplication::processEvents();
         } while (!TA::listed(b));
-        TA::_timer(b)->stop();
         QApplication::processEvents();
         benchmark::DoNotOptimize(TA::grid(b)->count());
     }
@@ -188,7 +187,7 @@ void BM_LoaderLongestPause(benchmark::State& state) {
         QTimer done;
         done.setInterval(1);
         QObject::connect(&done, &QTimer::timeout, [&] {
-            if (!TA::_timer(b)->isActive())
+            if (!TA::loading(b))
                 loop.quit();
         });
         clock.start();
@@ -284,7 +283,7 @@ void BM_PaintCards(benchmark::State& state) {
         small.save(dir + QStringLiteral("/DSC_%1.jpg").arg(i, 4, 10, QLatin1Char('0')), "JPEG");
     Browser b;
     b.navigate(dir);
-    TA::_timer(b)->stop();
+    TA::_paused(b) = true;
     QImage thumb(256, 170, QImage::Format_RGB32);
     thumb.fill(QColor(90, 120, 160));
     const QPixmap pm = QPixmap::fromImage(thumb);

@@ -50,7 +50,6 @@ QString kind_at(const Browser& b, int row) {
     return TA::grid(b)->item(row)->data(KIND_ROLE).toString();
 }
 
-// Runs the loader by hand, one call per timer tick, until it stops itself.
 // A decode service of one thread that a job of the test's own holds until the
 // gate opens (at the latest when the gate goes), so no other decode starts.
 struct HeldDecoder {
@@ -72,9 +71,10 @@ struct HeldDecoder {
     void open() { gate.release(); }
 };
 
+// Runs the loader by hand, one call per turn, until it stops itself.
 int ticks_until_stopped(Browser& b) {
     int ticks = 0;
-    while (TA::_timer(b)->isActive() && ticks < 100) {
+    while (TA::loading(b) && ticks < 100) {
         TA::_load_some(b);
         ++ticks;
     }
@@ -107,7 +107,7 @@ private Q_SLOTS:
     void thumbnails_go_on_cards_in_queue_order();
     void cards_in_view_go_first();
     void cards_scrolled_past_give_back_their_threads();
-    void cards_and_tree_paint_after_the_first_frame();
+    void tree_paints_after_the_first_frame();
     void tree_waits_for_ready_cards_in_view();
     void results_of_a_folder_left_are_dropped();
     void folder_cards_get_first_image();
@@ -179,8 +179,7 @@ void TestBrowser::construction() {
     QCOMPARE(TA::slider(b)->value(), 120);
     QCOMPARE(TA::grid(b)->gridSize(), QSize(162, 156));
     QCOMPARE(TA::hpos(b), -1);
-    QVERIFY(!TA::_timer(b)->isActive());
-    QCOMPARE(TA::_timer(b)->interval(), 0);
+    QVERIFY(!TA::loading(b));
     QCOMPARE(TA::preview(b)->text(), PreviewLabel::PLACEHOLDER);
     for (const char* name : {"navbar", "addr", "tree", "grid", "previewPane", "pvtab", "preview"})
         QVERIFY2(b.findChild<QWidget*>(QString::fromLatin1(name)), name);
@@ -403,7 +402,7 @@ void TestBrowser::row_order_and_hidden_rules() {
     QCOMPARE(last->toolTip(), last->data(PATH_ROLE).toString());
     // Every card but "..", in row order: handed to the decoders, then waiting.
     QCOMPARE(TA::_pending(b) + TA::_queue(b), QList<int>({1, 2, 3, 4, 5, 6}));
-    QVERIFY(TA::_timer(b)->isActive());
+    QVERIFY(TA::loading(b));
 }
 
 void TestBrowser::root_has_no_parent_card() {
@@ -452,8 +451,8 @@ void TestBrowser::status_texts() {
 void TestBrowser::loader_ticks_data() {
     QTest::addColumn<int>("images");
     QTest::addColumn<int>("ticks");
-    QTest::newRow("4 entries") << 4 << 2;
-    QTest::newRow("8 entries") << 8 << 3;
+    QTest::newRow("4 entries") << 4 << 1;
+    QTest::newRow("8 entries") << 8 << 2;
     QTest::newRow("9 entries") << 9 << 3;
 }
 
@@ -466,11 +465,11 @@ void TestBrowser::loader_ticks() {
     Browser b;
     b.navigate(dir);
     // Decoding goes on in the workers while no turn puts anything on a card.
-    TA::_timer(b)->stop();
+    TA::_paused(b) = true;
     QTRY_COMPARE(TA::_ready(b).size(), images);
     for (int row = 1; row < TA::grid(b)->count(); ++row)
         QVERIFY(!TA::grid(b)->item(row)->data(THUMB_ROLE).isValid());
-    TA::_timer(b)->start();
+    TA::_paused(b) = false;
     TA::_load_some(b);
     int loaded = 0;
     for (int row = 1; row < TA::grid(b)->count(); ++row)
@@ -496,7 +495,7 @@ void TestBrowser::loader_pauses_while_hidden() {
     b.show();
     b.navigate(dir);
     b.hide();
-    QVERIFY(!TA::_timer(b)->isActive());
+    QVERIFY(!TA::loading(b));
     // Decodes already running end; nothing goes on a card and nothing new starts.
     QTRY_VERIFY(TA::_thumb_jobs(b).isEmpty());
     QCOMPARE(loaded(b), 0);
@@ -504,18 +503,18 @@ void TestBrowser::loader_pauses_while_hidden() {
     QCOMPARE(TA::_pending(b).size(), TA::_ready(b).size());
     // Shown again, the loader goes on with the cards still waiting.
     b.show();
-    QVERIFY(TA::_timer(b)->isActive());
-    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QVERIFY(TA::loading(b));
+    QTRY_VERIFY(!TA::loading(b));
     QCOMPARE(loaded(b), 9);
 
     // A refresh while hidden queues the new cards and leaves them for later.
     b.hide();
     b.refresh();
-    QVERIFY(!TA::_timer(b)->isActive());
+    QVERIFY(!TA::loading(b));
     QCOMPARE(TA::_queue(b).size(), 9);
     QVERIFY(TA::_thumb_jobs(b).isEmpty());
     b.show();
-    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QTRY_VERIFY(!TA::loading(b));
     QCOMPARE(loaded(b), 9);
 }
 
@@ -525,15 +524,15 @@ void TestBrowser::thumbnails_go_on_cards_in_queue_order() {
         test::write_image(dir, QStringLiteral("p%1.png").arg(i));
     Browser b;
     b.navigate(dir);
-    TA::_timer(b)->stop();
+    TA::_paused(b) = true;
     QTRY_COMPARE(TA::_ready(b).size(), 6);
     // The first card's decode "still runs": nothing behind it goes on a card.
     const QImage first = TA::_ready(b).take(1);
-    TA::_timer(b)->start();
+    TA::_paused(b) = false;
     TA::_load_some(b);
     for (int row = 1; row <= 6; ++row)
         QVERIFY(!TA::grid(b)->item(row)->data(THUMB_ROLE).isValid());
-    QVERIFY(TA::_timer(b)->isActive());
+    QVERIFY(TA::loading(b));
     TA::_ready(b).insert(1, first);
     TA::_load_some(b);
     QList<int> with_thumb;
@@ -541,7 +540,7 @@ void TestBrowser::thumbnails_go_on_cards_in_queue_order() {
         if (TA::grid(b)->item(row)->data(THUMB_ROLE).isValid())
             with_thumb << row;
     QCOMPARE(with_thumb, QList<int>({1, 2, 3, 4}));
-    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QTRY_VERIFY(!TA::loading(b));
     QVERIFY(TA::grid(b)->item(6)->data(THUMB_ROLE).isValid());
 }
 
@@ -554,7 +553,7 @@ void TestBrowser::cards_in_view_go_first() {
     b.show();
     QVERIFY(QTest::qWaitForWindowExposed(&b));
     b.navigate(dir);
-    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QTRY_VERIFY(!TA::loading(b));
     QListWidget* grid = TA::grid(b);
     grid->scrollToBottom();
     QList<int> all;
@@ -605,12 +604,12 @@ void TestBrowser::cards_scrolled_past_give_back_their_threads() {
     QCOMPARE(TA::_thumb_jobs(b).size(), THUMBS_IN_FLIGHT);
     QCOMPARE(TA::_queue(b), (in_view + out_of_view).mid(THUMBS_IN_FLIGHT));
     decoder.open();
-    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QTRY_VERIFY(!TA::loading(b));
     for (int row = 1; row < grid->count(); ++row)
         QVERIFY(!grid->item(row)->data(THUMB_ROLE).value<QPixmap>().isNull());
 }
 
-void TestBrowser::cards_and_tree_paint_after_the_first_frame() {
+void TestBrowser::tree_paints_after_the_first_frame() {
     const QString dir = make_dir("staged");
     test::write_image(dir, "a.png");
     Browser b;
@@ -631,9 +630,10 @@ void TestBrowser::cards_and_tree_paint_after_the_first_frame() {
     for (QObject* o : log.names.keys())
         o->installEventFilter(&log);
     b.show();
-    QVERIFY(!TA::grid(b)->updatesEnabled());
+    // The cards are in the first frame; the tree only follows it.
+    QVERIFY(TA::grid(b)->updatesEnabled());
     QVERIFY(!TA::tree(b)->updatesEnabled());
-    QTRY_VERIFY(TA::grid(b)->updatesEnabled() && TA::tree(b)->updatesEnabled());
+    QTRY_VERIFY(TA::tree(b)->updatesEnabled());
     QTRY_COMPARE(log.order, QStringList({"window", "cards", "tree"}));
 }
 
@@ -647,7 +647,7 @@ void TestBrowser::tree_waits_for_ready_cards_in_view() {
     b.navigate(dir);
     b.show();
     // The first card's thumbnail is ready, the loader's turn has not come yet.
-    TA::_timer(b)->stop();
+    TA::_paused(b) = true;
     QImage blue(256, 170, QImage::Format_RGB32);
     blue.fill(Qt::blue);
     TA::_ready(b).insert(1, blue);
@@ -663,7 +663,7 @@ void TestBrowser::tree_waits_for_ready_cards_in_view() {
     QApplication::processEvents();
     QVERIFY(!TA::tree(b)->updatesEnabled());
     // Once it is on its card, the rest still decodes: the tree paints meanwhile.
-    TA::_timer(b)->start();
+    TA::_paused(b) = false;
     TA::_load_some(b);
     QVERIFY(TA::grid(b)->item(1)->data(THUMB_ROLE).isValid());
     QTRY_VERIFY(TA::tree(b)->updatesEnabled());
@@ -679,7 +679,7 @@ void TestBrowser::results_of_a_folder_left_are_dropped() {
     Browser b;
     b.navigate(wide);
     b.navigate(tall);
-    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QTRY_VERIFY(!TA::loading(b));
     QVERIFY(TA::_thumb_jobs(b).isEmpty());
     for (int row = 1; row < TA::grid(b)->count(); ++row)
         QCOMPARE(TA::grid(b)->item(row)->data(THUMB_ROLE).value<QPixmap>().size(), QSize(100, 200));
@@ -703,7 +703,7 @@ void TestBrowser::folder_cards_get_first_image() {
     test::write_image(dir, "big.png", QSize(600, 300));
     Browser b;
     b.navigate(dir);
-    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QTRY_VERIFY(!TA::loading(b));
     // Rows: .., empty, with, big.png, broken.png.
     QCOMPARE(names_of(b), QStringList({"..", "empty", "with", "big.png", "broken.png"}));
     QVERIFY(!TA::grid(b)->item(0)->data(THUMB_ROLE).isValid());
@@ -776,7 +776,7 @@ void TestBrowser::large_folder_queues_every_card() {
     b.navigate(dir);
     QTRY_VERIFY(TA::listed(b));
     QCOMPARE(TA::grid(b)->currentRow(), 0);
-    QVERIFY(!TA::_timer(b)->isActive());
+    QVERIFY(!TA::loading(b));
     QVERIFY(TA::_thumb_jobs(b).isEmpty());
     QList<int> queued = TA::_queue(b);
     std::sort(queued.begin(), queued.end());
@@ -984,7 +984,7 @@ void TestBrowser::card_painting() {
     test::write_bytes(dir, "zz.jpg", "not a picture");
     Browser b;
     b.navigate(dir);
-    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QTRY_VERIFY(!TA::loading(b));
     // Rows: .., folder, small.png, zz.jpg.
     const QRectF r = card_rect(QRectF(0, 0, 154, 148));
     const QRectF a = thumb_area(r, 120);

@@ -177,7 +177,7 @@ void TestDecodeGuard::browser_lists_no_links_to_special_files() {
     // ever see the real picture.
     QCOMPARE(TA::grid(b)->count(), 2);
     QCOMPARE(TA::grid(b)->item(1)->text(), QStringLiteral("c-real.png"));
-    QTRY_VERIFY(!TA::_timer(b)->isActive());
+    QTRY_VERIFY(!TA::loading(b));
     QVERIFY(TA::grid(b)->item(1)->data(THUMB_ROLE).isValid());
 #else
     QSKIP("no FIFOs here");

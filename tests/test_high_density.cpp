@@ -116,7 +116,7 @@ void TestHighDensity::cards_and_preview_decode_at_device_pixels() {
     b.show();
     QVERIFY(QTest::qWaitForWindowExposed(&b));
     b.navigate(dir.path());
-    QTRY_VERIFY(!T::_timer(b)->isActive());
+    QTRY_VERIFY(!T::loading(b));
     const QPixmap card = T::grid(b)->item(1)->data(THUMB_ROLE).value<QPixmap>();
     QCOMPARE(card.size(), QSize(512, 341));
     QCOMPARE(card.deviceIndependentSize().width(), 256.0);

@@ -46,7 +46,7 @@ void TestScreenChange::cards_decoded_again_on_a_denser_screen() {
     b.show();
     QVERIFY(QTest::qWaitForWindowExposed(&b));
     b.navigate(dir.path());
-    QTRY_VERIFY(!T::_timer(b)->isActive());
+    QTRY_VERIFY(!T::loading(b));
     QListWidgetItem* card = T::grid(b)->item(1);
     QCOMPARE(card->data(THUMB_ROLE).value<QPixmap>().size(), QSize(256, 170));
     T::grid(b)->setCurrentRow(1);

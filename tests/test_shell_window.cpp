@@ -791,13 +791,13 @@ void TestShellWindow::open_from_browser() {
     w->open_path(dir->path());
     QCOMPARE(TA::stack(*w)->currentIndex(), 1);
     QVERIFY(TA::a_list(*w)->isChecked());
-    QVERIFY(TA::_timer(TA::browser(*w))->isActive());
+    QVERIFY(TA::loading(TA::browser(*w)));
     Q_EMIT TA::browser(*w)->imageActivated(paths[2]);
     QCOMPARE(TA::stack(*w)->currentIndex(), 0);
     // View mode has the event loop to itself: the thumbnails wait for list mode.
-    QVERIFY(!TA::_timer(TA::browser(*w))->isActive());
+    QVERIFY(!TA::loading(TA::browser(*w)));
     QVERIFY(TA::settle(*w));
-    QVERIFY(!TA::_timer(TA::browser(*w))->isActive());
+    QVERIFY(!TA::loading(TA::browser(*w)));
     // Cards waiting for their thumbnails: decoded meanwhile or not yet begun.
     QCOMPARE(TA::_pending(TA::browser(*w)).size() + TA::_queue(TA::browser(*w)).size(), 3);
     QVERIFY(!TA::a_list(*w)->isChecked());

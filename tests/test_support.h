@@ -159,7 +159,10 @@ struct TestAccess {
     GLIMRA_TEST_MEMBER(_thumb_jobs)
     GLIMRA_TEST_MEMBER(_preview_job)
     GLIMRA_TEST_METHOD(_rerank)
-    GLIMRA_TEST_MEMBER(_timer)
+    GLIMRA_TEST_MEMBER(_paused)
+    // Whether thumbnails are still to go on cards while the browser is shown.
+    static bool loading(const Browser& b) { return b._loading(); }
+    static bool loading(const Browser* b) { return b->_loading(); }
     GLIMRA_TEST_MEMBER(_listing)
     GLIMRA_TEST_MEMBER(_fill_timer)
     // Whether a large folder's cards are all on the grid.

@@ -67,15 +67,13 @@ QString kind_of(const QListWidgetItem* card) {
 Browser::Browser(QWidget* parent, DecodeService* decoder)
     : QWidget(parent)
     , _decoder(decoder ? decoder : new DecodeService(this)) {
-    _timer = new QTimer(this);
-    _timer->setInterval(0);
-    connect(_timer, &QTimer::timeout, this, &Browser::_load_some);
     _rerank_timer = new QTimer(this);
     _rerank_timer->setSingleShot(true);
     _rerank_timer->setInterval(0);
     connect(_rerank_timer, &QTimer::timeout, this, [this] {
         _rerank();
         _submit_thumbs();
+        _schedule_turn();
     });
     connect(_decoder, &DecodeService::finished, this, &Browser::_on_decoded);
     _fill_timer = new QTimer(this);
@@ -323,9 +321,6 @@ void Browser::_add_cards(qsizetype limit) {
     }
     for (int row = first_row; row < grid->count(); ++row)
         _queue << row;
-    _timer->setInterval(0);
-    if (!_paused)
-        _timer->start();
 
     const int up = grid->count() > 0 && kind_of(grid->item(0)) == QLatin1String(KIND_UP);
     int row = -1;
@@ -351,6 +346,7 @@ void Browser::_add_cards(qsizetype limit) {
         _fill_timer->start();
     }
     _submit_thumbs();
+    _schedule_turn();
     emit_status();
 }
 
@@ -426,15 +422,13 @@ void Browser::showEvent(QShowEvent* e) {
                 Qt::UniqueConnection);
     _on_screen_changed();
     _submit_thumbs();
-    if (!_queue.isEmpty() || !_pending.isEmpty()) {
-        _timer->setInterval(0);
-        _timer->start();
-    }
+    _schedule_turn();
     if (!_staging) {
         _staging = true;
-        grid->setUpdatesEnabled(false);
+        _tree_waits = true;
+        _grid_painted = false;
         tree->setUpdatesEnabled(false);
-        // Should no frame come (a window kept off screen), they paint anyway.
+        // Should no frame come (a window kept off screen), it paints anyway.
         QTimer::singleShot(100, this, &Browser::_end_staging);
     }
 }
@@ -449,17 +443,15 @@ void Browser::_end_staging() {
     if (!_staging)
         return;
     _staging = false;
-    _tree_waits = true;
-    _grid_painted = false;
-    grid->setUpdatesEnabled(true);
     QTimer::singleShot(300, this, &Browser::_release_tree);
+    _maybe_release_tree();
 }
 
 void Browser::_maybe_release_tree() {
-    if (!_tree_waits || !_grid_painted)
+    if (!_tree_waits || _staging || !_grid_painted)
         return;
     // The tree waits while cards in view have thumbnails ready to go on.
-    if (!_pending.isEmpty() && _ready.contains(_pending.first())) {
+    if (_next_ready()) {
         const QListWidgetItem* card = grid->item(_pending.first());
         if (card && grid->visualItemRect(card).intersects(grid->viewport()->rect()))
             return;
@@ -485,7 +477,6 @@ bool Browser::eventFilter(QObject* watched, QEvent* e) {
 void Browser::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     _paused = true;
-    _timer->stop();
     // Decodes that have not started go back to the front of the queue; those
     // running finish and wait for their turn.
     QList<int> back;
@@ -619,28 +610,45 @@ void Browser::_on_decoded(const DecodeResult& r) {
     _ready.insert(it.value(), r.decoded.image);
     _thumb_jobs.erase(it);
     _submit_thumbs();
-    if (_timer->isActive() && _timer->interval() != 0)
-        _timer->setInterval(0);
+    if (_next_ready())
+        _schedule_turn();
+}
+
+bool Browser::_next_ready() const {
+    return !_pending.isEmpty() && _ready.contains(_pending.first());
+}
+
+bool Browser::_loading() const {
+    return !_paused && (!_pending.isEmpty() || !_queue.isEmpty());
+}
+
+void Browser::_schedule_turn() {
+    if (_paused || _turn_posted)
+        return;
+    _turn_posted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _turn_posted = false;
+            if (!_paused)
+                _load_some();
+        },
+        Qt::QueuedConnection);
 }
 
 void Browser::_load_some() {
     _put_on_cards();
     _maybe_release_tree();
+    // The decode that finishes the next thumbnail posts the turn after that.
+    if (_next_ready())
+        _schedule_turn();
 }
 
 void Browser::_put_on_cards() {
     for (int i = 0; i < THUMBS_PER_TURN; ++i) {
-        if (_pending.isEmpty() && _queue.isEmpty()) {
-            _timer->stop();
+        // Thumbnails go on cards in the order they were queued.
+        if (!_next_ready())
             return;
-        }
-        // Thumbnails go on cards in the order they were queued; while the next
-        // one is still decoding, the loader looks again a little later instead
-        // of spinning.
-        if (_pending.isEmpty() || !_ready.contains(_pending.first())) {
-            _timer->setInterval(10);
-            return;
-        }
         const int row = _pending.takeFirst();
         const QImage image = _ready.take(row);
         QListWidgetItem* card = grid->item(row);
@@ -664,9 +672,7 @@ void Browser::_on_screen_changed() {
             _queue << row;
     _rerank();
     _submit_thumbs();
-    _timer->setInterval(0);
-    if (!_paused)
-        _timer->start();
+    _schedule_turn();
     _update_preview(grid->currentItem(), nullptr);
 }
 

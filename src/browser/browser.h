@@ -99,9 +99,9 @@ protected:
     // where it stopped when it is shown again.
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
-    // The frame that shows the browser is the costliest of all; the cards and
-    // the folder tree are painted in turns of their own after it, so the window
-    // keeps answering meanwhile.
+    // The frame that shows the browser is the costliest of all; the folder tree
+    // is painted after it, once the cards in view have the thumbnails that are
+    // ready, so the window keeps answering meanwhile.
     void paintEvent(QPaintEvent* e) override;
 
 private:
@@ -117,10 +117,17 @@ private:
     void _stop_listing();
     void _activate(QListWidgetItem* card);
     void _apply_grid();
-    // One tick of the thumbnail loader: puts at most THUMBS_PER_TURN finished
+    // One turn of the thumbnail loader: puts at most THUMBS_PER_TURN finished
     // thumbnails on their cards, in the order they were queued.
     void _load_some();
     void _put_on_cards();
+    // Posts the loader's next turn. A posted call, not a zero timer: the event
+    // loop runs such timers only when it has nothing else to do, and a launch
+    // keeps it busy, so finished thumbnails would wait for the whole start-up.
+    void _schedule_turn();
+    // Whether thumbnails are still to go on cards while the browser is shown.
+    bool _loading() const;
+    bool _next_ready() const;
     // Hands queued rows to the decode service up to THUMBS_IN_FLIGHT.
     void _submit_thumbs();
     // Forgets every thumbnail queued, in flight or waiting for its turn.
@@ -132,7 +139,7 @@ private:
     void _update_preview(QListWidgetItem* current, QListWidgetItem* previous);
     // On a screen of another pixel ratio the cards and the preview are decoded again.
     void _on_screen_changed();
-    // Lets the grid paint, and the tree once the grid has and the cards in
+    // Lets the tree paint once the first frame is on screen and the cards in
     // view have the thumbnails that are ready.
     void _end_staging();
     void _maybe_release_tree();
@@ -155,10 +162,10 @@ private:
     // Thumbnail jobs in flight and their rows.
     QHash<quint64, int> _thumb_jobs;
     quint64 _preview_job = 0;
-    QTimer* _timer = nullptr;
+    bool _turn_posted = false;
     bool _paused = false;
-    // Shown, and the grid and the tree wait for the first frame to be painted;
-    // then the tree waits for the grid's.
+    // Shown, and the tree waits for the first frame to be painted and for the
+    // cards in view to get the thumbnails that are ready.
     bool _staging = false;
     bool _tree_waits = false;
     bool _grid_painted = false;
