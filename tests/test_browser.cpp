@@ -109,6 +109,7 @@ private Q_SLOTS:
     void cards_scrolled_past_give_back_their_threads();
     void tree_paints_after_the_first_frame();
     void tree_waits_for_ready_cards_in_view();
+    void cards_in_view_decode_alone_until_the_tree_paints();
     void results_of_a_folder_left_are_dropped();
     void folder_cards_get_first_image();
     void large_folder_fills_over_turns();
@@ -584,6 +585,8 @@ void TestBrowser::cards_scrolled_past_give_back_their_threads() {
     b.resize(900, 500);
     b.show();
     QVERIFY(QTest::qWaitForWindowExposed(&b));
+    // The tree is on screen: every card's decode may start, not only those in view.
+    QTRY_VERIFY(TA::tree(b)->updatesEnabled());
     b.navigate(dir);
     QList<int> first;
     for (int row = 1; row <= THUMBS_IN_FLIGHT; ++row)
@@ -667,6 +670,29 @@ void TestBrowser::tree_waits_for_ready_cards_in_view() {
     TA::_load_some(b);
     QVERIFY(TA::grid(b)->item(1)->data(THUMB_ROLE).isValid());
     QTRY_VERIFY(TA::tree(b)->updatesEnabled());
+}
+
+void TestBrowser::cards_in_view_decode_alone_until_the_tree_paints() {
+    const QString dir = make_dir("alone");
+    for (int i = 0; i < 40; ++i)
+        test::write_image(dir, QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    HeldDecoder decoder;
+    Browser b(nullptr, &decoder.service);
+    b.resize(900, 500);
+    b.show();
+    b.navigate(dir);
+    QListWidget* grid = TA::grid(b);
+    QList<int> in_view;
+    for (int row = 1; row < grid->count(); ++row)
+        if (grid->visualItemRect(grid->item(row)).intersects(grid->viewport()->rect()))
+            in_view << row;
+    QVERIFY(!in_view.isEmpty() && in_view.size() < THUMBS_IN_FLIGHT);
+    QCOMPARE(TA::_pending(b), in_view);
+    decoder.open();
+    QTRY_VERIFY(TA::tree(b)->updatesEnabled());
+    QTRY_VERIFY(!TA::loading(b));
+    for (int row = 1; row < grid->count(); ++row)
+        QVERIFY(!grid->item(row)->data(THUMB_ROLE).value<QPixmap>().isNull());
 }
 
 void TestBrowser::results_of_a_folder_left_are_dropped() {

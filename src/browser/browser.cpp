@@ -464,6 +464,7 @@ void Browser::_release_tree() {
         return;
     _tree_waits = false;
     tree->setUpdatesEnabled(true);
+    _submit_thumbs();
 }
 
 bool Browser::eventFilter(QObject* watched, QEvent* e) {
@@ -546,9 +547,18 @@ void Browser::_submit_thumbs() {
     const QColorSpace display = display_color_space(this);
     const QString cache = thumbnail_cache_root();
     const int in_flight = std::max(THUMBS_IN_FLIGHT, 2 * _decoder->threads());
-    while (!_paused && _thumb_jobs.size() < in_flight && !_queue.isEmpty()) {
-        const int row = _queue.takeFirst();
+    // Until the tree may paint, the decodes of the cards in view have the
+    // threads, and the window its turns, to themselves.
+    const bool view_only = _tree_waits && grid->isVisible();
+    const QRect shown = grid->viewport()->rect();
+    for (qsizetype i = 0; !_paused && _thumb_jobs.size() < in_flight && i < _queue.size();) {
+        const int row = _queue[i];
         const QListWidgetItem* card = grid->item(row);
+        if (card && view_only && !grid->visualItemRect(card).intersects(shown)) {
+            ++i;
+            continue;
+        }
+        _queue.removeAt(i);
         if (!card)
             continue;
         const bool folder_card = kind_of(card) != QLatin1String(KIND_IMG);
