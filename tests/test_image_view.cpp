@@ -72,6 +72,8 @@ private Q_SLOTS:
     void cut_short_drag_draws_nothing_data();
     void cut_short_drag_draws_nothing();
     void double_click_and_wheel();
+    void canvas_paints_every_pixel_data();
+    void canvas_paints_every_pixel();
 };
 
 void TestImageView::fit_scale_table_data() {
@@ -318,6 +320,38 @@ void TestImageView::double_click_and_wheel() {
     wheel(v, QPoint(0, 120), Qt::ControlModifier);
     QCOMPARE(v.scale_factor(), clamp_zoom(before * 1.25));
     QCOMPARE(nav.size(), 2);
+}
+
+void TestImageView::canvas_paints_every_pixel_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("empty") << QSize() << 1.0;
+    QTest::newRow("small picture, borders around") << QSize(100, 60) << 1.0;
+    QTest::newRow("picture larger than the view") << QSize(900, 700) << 1.0;
+    QTest::newRow("zoomed out past the picture") << QSize(200, 200) << 0.25;
+}
+
+// Nothing else clears the canvas before it paints, so its own paint must
+// leave no pixel as it found it.
+void TestImageView::canvas_paints_every_pixel() {
+    QFETCH(QSize, picture);
+    QFETCH(double, zoom);
+    ImageView v;
+    v.resize(400, 300);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    if (!picture.isEmpty()) {
+        v.set_pixmap(solid(picture.width(), picture.height()));
+        v.actual_size();
+        v.zoom(zoom);
+    }
+    QImage shown(v.viewport()->size(), QImage::Format_RGB32);
+    shown.fill(Qt::magenta);
+    v.viewport()->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) == QColor(Qt::magenta).rgb())
+                QFAIL(qPrintable(QStringLiteral("unpainted at %1, %2").arg(x).arg(y)));
 }
 
 GLIMRA_TEST_MAIN(TestImageView)

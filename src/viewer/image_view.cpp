@@ -75,6 +75,10 @@ ImageView::ImageView(QWidget* parent) : QGraphicsView(parent) {
     _scene->addItem(sel_item);
 
     setBackgroundBrush(QColor(0, 0, 0));
+    // That brush covers every pixel of the canvas, so the viewport is not also
+    // filled with its palette's colour before each paint.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFrameShape(QFrame::NoFrame);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
