@@ -614,30 +614,57 @@ void TestBrowser::cards_scrolled_past_give_back_their_threads() {
 
 void TestBrowser::tree_paints_after_the_first_frame() {
     const QString dir = make_dir("staged");
-    test::write_image(dir, "a.png");
+    // Enough cards for the grid to scroll.
+    for (int i = 0; i < 30; ++i)
+        test::write_image(dir, QStringLiteral("p%1.png").arg(i));
     Browser b;
     b.resize(900, 500);
     b.navigate(dir);
-    // The first paint of each, in order.
+    // The first paint of each part, in order, and the frame it came in.
     struct PaintLog : QObject {
+        QObject* top = nullptr;
         QHash<QObject*, QString> names;
         QStringList order;
+        QList<int> frames;
+        int frame = 0;
         bool eventFilter(QObject* watched, QEvent* e) override {
-            if (e->type() == QEvent::Paint && !order.contains(names.value(watched)))
+            if (watched == top && e->type() == QEvent::UpdateRequest)
+                ++frame;
+            if (e->type() == QEvent::Paint && names.contains(watched) &&
+                !order.contains(names.value(watched))) {
                 order << names.value(watched);
+                frames << frame;
+            }
             return false;
         }
     } log;
-    log.names = {
-        {&b, "window"}, {TA::grid(b)->viewport(), "cards"}, {TA::tree(b)->viewport(), "tree"}};
+    QListWidget* grid = TA::grid(b);
+    QTreeView* tree = TA::tree(b);
+    log.top = &b;
+    log.names = {{&b, "window"},
+                 {grid->viewport(), "cards"},
+                 {grid->verticalScrollBar(), "cards' scroll bar"},
+                 {tree->viewport(), "tree"},
+                 {tree->verticalScrollBar(), "tree's scroll bar"}};
     for (QObject* o : log.names.keys())
         o->installEventFilter(&log);
     b.show();
-    // The cards are in the first frame; the tree only follows it.
-    QVERIFY(TA::grid(b)->updatesEnabled());
-    QVERIFY(!TA::tree(b)->updatesEnabled());
-    QTRY_VERIFY(TA::tree(b)->updatesEnabled());
-    QTRY_COMPARE(log.order, QStringList({"window", "cards", "tree"}));
+    // The cards are in the first frame; the rest only follows it.
+    QVERIFY(grid->updatesEnabled());
+    QVERIFY(!grid->verticalScrollBar()->updatesEnabled());
+    QVERIFY(!tree->updatesEnabled());
+    QTRY_VERIFY(tree->updatesEnabled() && tree->verticalScrollBar()->updatesEnabled());
+    QVERIFY(grid->verticalScrollBar()->updatesEnabled());
+    QVERIFY(grid->verticalScrollBar()->isVisible());
+    QStringList expected{"window", "cards", "cards' scroll bar", "tree"};
+    // Whether the tree scrolls depends on the folders around the test's own.
+    if (tree->verticalScrollBar()->isVisible())
+        expected << "tree's scroll bar";
+    QTRY_COMPARE(log.order, expected);
+    // After the first frame each comes in a frame of its own.
+    QCOMPARE(log.frames[1], log.frames[0]);
+    for (int i = 2; i < log.frames.size(); ++i)
+        QVERIFY2(log.frames[i] > log.frames[i - 1], qPrintable(log.order[i]));
 }
 
 void TestBrowser::tree_waits_for_ready_cards_in_view() {

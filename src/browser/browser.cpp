@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -424,11 +425,19 @@ void Browser::showEvent(QShowEvent* e) {
     _submit_thumbs();
     _schedule_turn();
     if (!_staging) {
+        // What a hide left held goes first.
+        _release_all();
         _staging = true;
         _tree_waits = true;
         _grid_painted = false;
-        tree->setUpdatesEnabled(false);
-        // Should no frame come (a window kept off screen), it paints anyway.
+        // Held explicitly, so each stays held when its parent is let paint.
+        _held = {{grid->verticalScrollBar(), grid->horizontalScrollBar()},
+                 {tree},
+                 {tree->verticalScrollBar(), tree->horizontalScrollBar()}};
+        for (const QList<QPointer<QWidget>>& part : std::as_const(_held))
+            for (QWidget* w : part)
+                w->setUpdatesEnabled(false);
+        // Should no frame come (a window kept off screen), they paint anyway.
         QTimer::singleShot(100, this, &Browser::_end_staging);
     }
 }
@@ -443,34 +452,75 @@ void Browser::_end_staging() {
     if (!_staging)
         return;
     _staging = false;
-    QTimer::singleShot(300, this, &Browser::_release_tree);
-    _maybe_release_tree();
+    QTimer::singleShot(300, this, &Browser::_release_all);
+    _maybe_release_next();
 }
 
-void Browser::_maybe_release_tree() {
-    if (!_tree_waits || _staging || !_grid_painted)
+void Browser::_maybe_release_next() {
+    if (_held.isEmpty() || _staging || !_grid_painted || !_awaited.isEmpty() || _release_queued)
         return;
-    // The tree waits while cards in view have thumbnails ready to go on.
+    // The rest waits while cards in view have thumbnails ready to go on.
     if (_next_ready()) {
         const QListWidgetItem* card = grid->item(_pending.first());
         if (card && grid->visualItemRect(card).intersects(grid->viewport()->rect()))
             return;
     }
-    QTimer::singleShot(0, this, &Browser::_release_tree);
+    _release_queued = true;
+    QTimer::singleShot(0, this, &Browser::_release_next);
 }
 
-void Browser::_release_tree() {
-    if (!_tree_waits)
+void Browser::_release_next() {
+    _release_queued = false;
+    if (_held.isEmpty())
+        return;
+    for (QWidget* w : _held.takeFirst()) {
+        if (!w)
+            continue;
+        w->setUpdatesEnabled(true);
+        if (w->isVisible()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(w);
+            QWidget* painted = area ? area->viewport() : w;
+            painted->installEventFilter(this);
+            _awaited << painted;
+        }
+    }
+    _on_tree_released();
+    // With nothing of it on screen, the next part need not wait for a frame.
+    _maybe_release_next();
+}
+
+void Browser::_release_all() {
+    _stop_awaiting();
+    while (!_held.isEmpty()) {
+        for (QWidget* w : _held.takeFirst())
+            if (w)
+                w->setUpdatesEnabled(true);
+    }
+    _on_tree_released();
+}
+
+void Browser::_on_tree_released() {
+    if (!_tree_waits || !tree->updatesEnabled())
         return;
     _tree_waits = false;
-    tree->setUpdatesEnabled(true);
     _submit_thumbs();
 }
 
+void Browser::_stop_awaiting() {
+    for (QWidget* w : std::as_const(_awaited))
+        if (w && w != grid->viewport())
+            w->removeEventFilter(this);
+    _awaited.clear();
+}
+
 bool Browser::eventFilter(QObject* watched, QEvent* e) {
-    if (_tree_waits && e->type() == QEvent::Paint && watched == grid->viewport()) {
-        _grid_painted = true;
-        _maybe_release_tree();
+    if (e->type() == QEvent::Paint && !_held.isEmpty()) {
+        if (watched == grid->viewport())
+            _grid_painted = true;
+        // The part let go last has painted: the next may go.
+        if (_awaited.contains(watched))
+            _stop_awaiting();
+        _maybe_release_next();
     }
     return QWidget::eventFilter(watched, e);
 }
@@ -648,7 +698,7 @@ void Browser::_schedule_turn() {
 
 void Browser::_load_some() {
     _put_on_cards();
-    _maybe_release_tree();
+    _maybe_release_next();
     // The decode that finishes the next thumbnail posts the turn after that.
     if (_next_ready())
         _schedule_turn();

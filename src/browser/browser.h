@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -139,11 +140,15 @@ private:
     void _update_preview(QListWidgetItem* current, QListWidgetItem* previous);
     // On a screen of another pixel ratio the cards and the preview are decoded again.
     void _on_screen_changed();
-    // Lets the tree paint once the first frame is on screen and the cards in
-    // view have the thumbnails that are ready.
+    // Once the first frame is on screen and the cards in view have the
+    // thumbnails that are ready, lets the held parts paint, one per frame.
     void _end_staging();
-    void _maybe_release_tree();
-    void _release_tree();
+    void _maybe_release_next();
+    void _release_next();
+    void _release_all();
+    // The tree may paint now: the cards out of view may decode too.
+    void _on_tree_released();
+    void _stop_awaiting();
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     DecodeService* _decoder = nullptr;
@@ -169,6 +174,14 @@ private:
     bool _staging = false;
     bool _tree_waits = false;
     bool _grid_painted = false;
+    // What paints after the first frame, a part per frame, first to last: the
+    // grid's scroll bars, the tree, the tree's scroll bars. Each takes a few
+    // milliseconds the first time, a scroll bar mostly waiting for the helper
+    // threads of its fills.
+    QList<QList<QPointer<QWidget>>> _held;
+    // What the part let go last paints on; the next part waits for that frame.
+    QList<QPointer<QWidget>> _awaited;
+    bool _release_queued = false;
     QTimer* _rerank_timer = nullptr;
     QPixmap folder_icon;
     // The worker sorting a large folder's listing.
