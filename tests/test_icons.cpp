@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "branding/app_style.h"
 #include "branding/glyph_cache.h"
 #include "branding/icons.h"
 #include "branding/theme_icons.h"
@@ -9,9 +10,13 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace glimra;
 using glimra::test::TA;
@@ -99,6 +104,8 @@ private Q_SLOTS:
     void glyphs_cached_between_launches();
     void fallback_theme_data();
     void fallback_theme();
+    void style_icons_as_the_style_draws_them_data();
+    void style_icons_as_the_style_draws_them();
 
 private:
     QStringList _search_paths;
@@ -506,6 +513,52 @@ void TestIcons::fallback_theme() {
     // A folder named like a theme but without index.theme is no theme.
     QDir(empty.path()).mkpath(QStringLiteral("Adwaita"));
     QCOMPARE(fallback_icon_theme(current, {empty.path(), themes.path()}), expected);
+}
+
+void TestIcons::style_icons_as_the_style_draws_them_data() {
+    QTest::addColumn<QStyle::StandardPixmap>("icon");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("dpr");
+    QTest::addColumn<QIcon::Mode>("mode");
+    const auto overflow = QStyle::SP_ToolBarHorizontalExtensionButton;
+    QTest::newRow("overflow, smallest")
+        << overflow << Qt::LeftToRight << QSize(8, 5) << 1.0 << QIcon::Normal;
+    QTest::newRow("overflow, toolbar size")
+        << overflow << Qt::LeftToRight << QSize(16, 10) << 1.0 << QIcon::Normal;
+    QTest::newRow("overflow, largest")
+        << overflow << Qt::LeftToRight << QSize(32, 20) << 1.0 << QIcon::Normal;
+    QTest::newRow("overflow, between sizes")
+        << overflow << Qt::LeftToRight << QSize(22, 14) << 1.0 << QIcon::Normal;
+    QTest::newRow("overflow, above the largest")
+        << overflow << Qt::LeftToRight << QSize(64, 40) << 1.0 << QIcon::Normal;
+    QTest::newRow("overflow, disabled")
+        << overflow << Qt::LeftToRight << QSize(16, 10) << 1.0 << QIcon::Disabled;
+    QTest::newRow("overflow, double density")
+        << overflow << Qt::LeftToRight << QSize(16, 10) << 2.0 << QIcon::Normal;
+    QTest::newRow("overflow, right to left")
+        << overflow << Qt::RightToLeft << QSize(16, 10) << 1.0 << QIcon::Normal;
+    QTest::newRow("another icon") << QStyle::SP_ToolBarVerticalExtensionButton << Qt::LeftToRight
+                                  << QSize(10, 16) << 1.0 << QIcon::Normal;
+}
+
+// The application's style reads the overflow arrow itself; it must be the
+// very picture the style it wraps would give, and every other icon that one.
+void TestIcons::style_icons_as_the_style_draws_them() {
+    QFETCH(QStyle::StandardPixmap, icon);
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QSize, size);
+    QFETCH(qreal, dpr);
+    QFETCH(QIcon::Mode, mode);
+    const QString base = QStringLiteral("fusion");
+    AppStyle ours(base);
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(base));
+    QStyleOption option;
+    option.direction = direction;
+    const QIcon got = ours.standardIcon(icon, &option);
+    const QIcon want = plain->standardIcon(icon, &option);
+    QCOMPARE(got.availableSizes(), want.availableSizes());
+    QCOMPARE(got.pixmap(size, dpr, mode).toImage(), want.pixmap(size, dpr, mode).toImage());
 }
 
 GLIMRA_TEST_MAIN(TestIcons)

@@ -30,10 +30,6 @@ constexpr int ICON_THREAD_POLL_MS = 4;
 MainWindow::MainWindow() {
     // First, so the icon thread has the whole making of the canvas for them.
     _paint_glyphs_ahead();
-    // The toolbars' overflow buttons ask every image plug-in about the style's
-    // icon files; the pool loads them meanwhile, started only now so that
-    // making the glyph thread does not wait for them.
-    start_loading_image_plugins();
     resize(1280, 820);
     setAcceptDrops(true);
     // The window itself takes the keys; the canvas never takes focus.
@@ -132,6 +128,9 @@ bool MainWindow::_startup_step(bool in_turns) {
         break;
     default:
         QApplication::setWindowIcon(_window_logo);
+        // Nothing before needs the image plug-ins: the toolbars' overflow
+        // arrow comes from AppStyle without them.
+        start_loading_image_plugins();
         _setup_updater();
         _startup_pending = false;
         break;

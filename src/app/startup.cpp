@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/single_instance.h"
 #include "app/texts.h"
+#include "branding/app_style.h"
 #include "branding/theme_icons.h"
 #include "integration/default_viewer.h"
 #include "integration/platform.h"
@@ -34,8 +35,11 @@ void configure_application(QApplication& app) {
     QApplication::setApplicationVersion(QString::fromLatin1(APP_VERSION));
     QApplication::setOrganizationName(QString::fromLatin1(ORG_NAME));
     set_desktop_file_name(app);
-    // The window icon comes after the first paint (MainWindow's start-up turns):
-    // handed over as the window is made, its nine sizes held that paint back.
+    // Before any widget exists, so every one is made with it.
+    if (!dynamic_cast<AppStyle*>(QApplication::style()))
+        QApplication::setStyle(new AppStyle(QApplication::style()->name()));
+        // The window icon comes after the first paint (MainWindow's start-up turns):
+        // handed over as the window is made, its nine sizes held that paint back.
 #ifndef Q_OS_WIN
     apply_fallback_icon_theme();
 #endif
@@ -172,7 +176,7 @@ int run_application(int argc, char** argv) {
     std::jthread fonts_found = look_up_fonts();
     install_qt_translation(app);
     // The first look-up of a file asked for waits for the image plug-ins;
-    // without one the window starts loading them, once it has made its threads.
+    // without one they are loaded after the first frame, which needs none.
     if (!paths.isEmpty())
         start_loading_image_plugins();
 

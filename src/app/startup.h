@@ -8,8 +8,8 @@ class QApplication;
 
 namespace glimra {
 
-// Application name, version, font, and no quitting with the last window. The
-// window icon comes after the first frame (MainWindow), which does not show it.
+// Application name, version, style, font, and no quitting with the last window.
+// The window icon comes after the first frame (MainWindow), which does not show it.
 void configure_application(QApplication& app);
 
 // Loads Qt's own Korean texts for the standard dialog buttons, when installed.
