@@ -124,7 +124,8 @@ bool MainWindow::_startup_step(bool in_turns) {
             return true;
         break;
     case 3:
-        _setup_tray();
+        if (_setup_tray_part())
+            return true;
         break;
     default:
         QApplication::setWindowIcon(_window_logo);

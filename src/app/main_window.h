@@ -300,8 +300,9 @@ private:
     void _store_capture(const QPixmap& shot);
 
     void _setup_resident();
-    // Creates and shows the tray icon with its menu; called once by _finish_startup.
-    void _setup_tray();
+    // Creates the tray icon, then its menu, then shows it, a part per call;
+    // true while parts remain. Called by _finish_startup.
+    bool _setup_tray_part();
     void _toggle_autostart(bool on);
     // Creates, wires and starts the update checker; called once by _finish_startup.
     void _setup_updater();

@@ -48,32 +48,42 @@ void MainWindow::_setup_resident() {
     QTimer::singleShot(DEFAULT_VIEWER_DELAY_MS, this, &MainWindow::maybe_ask_default_viewer);
 }
 
-void MainWindow::_setup_tray() {
-    tray = new QSystemTrayIcon(logo_icon(), this);
-    tray->setToolTip(QString::fromLatin1(APP_NAME));
-
-    auto* menu = new QMenu(this);
-    menu->addAction(QString::fromLatin1(APP_NAME) + QStringLiteral(" 열기"), this,
-                    [this] { bring_to_front(); });
-    menu->addAction(QStringLiteral("목록보기"), this, [this] {
-        bring_to_front();
-        toggle_list(true);
-    });
-    menu->addAction(QStringLiteral("화면 캡처"), this, [this] { capture_screen(); });
-    menu->addSeparator();
-    menu->addAction(a_autostart);
-    menu->addAction(a_update_notify);
-    menu->addAction(QStringLiteral("업데이트 확인"), this, [this] { check_update(true); });
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("종료"), this, [this] { quit_app(); });
-    tray->setContextMenu(menu);
-
-    connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
+bool MainWindow::_setup_tray_part() {
+    // Making the icon asks the session bus for a tray host and showing it asks
+    // the display for one, each a few round trips the window waits for: a turn each.
+    if (!tray) {
+        tray = new QSystemTrayIcon(logo_icon(), this);
+        tray->setToolTip(QString::fromLatin1(APP_NAME));
+        return true;
+    }
+    if (!tray->contextMenu()) {
+        auto* menu = new QMenu(this);
+        menu->addAction(QString::fromLatin1(APP_NAME) + QStringLiteral(" 열기"), this,
+                        [this] { bring_to_front(); });
+        menu->addAction(QStringLiteral("목록보기"), this, [this] {
             bring_to_front();
-    });
-    connect(tray, &QSystemTrayIcon::messageClicked, this, &MainWindow::_on_tray_message_clicked);
+            toggle_list(true);
+        });
+        menu->addAction(QStringLiteral("화면 캡처"), this, [this] { capture_screen(); });
+        menu->addSeparator();
+        menu->addAction(a_autostart);
+        menu->addAction(a_update_notify);
+        menu->addAction(QStringLiteral("업데이트 확인"), this, [this] { check_update(true); });
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("종료"), this, [this] { quit_app(); });
+        tray->setContextMenu(menu);
+
+        connect(tray, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason r) {
+                    if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
+                        bring_to_front();
+                });
+        connect(tray, &QSystemTrayIcon::messageClicked, this,
+                &MainWindow::_on_tray_message_clicked);
+        return true;
+    }
     tray->show();
+    return false;
 }
 
 void MainWindow::_toggle_autostart(bool on) {
