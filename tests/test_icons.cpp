@@ -106,6 +106,7 @@ private Q_SLOTS:
     void fallback_theme();
     void style_icons_as_the_style_draws_them_data();
     void style_icons_as_the_style_draws_them();
+    void overflow_arrow_only_over_qt_styles();
 
 private:
     QStringList _search_paths;
@@ -540,6 +541,14 @@ void TestIcons::style_icons_as_the_style_draws_them_data() {
         << overflow << Qt::RightToLeft << QSize(16, 10) << 1.0 << QIcon::Normal;
     QTest::newRow("another icon") << QStyle::SP_ToolBarVerticalExtensionButton << Qt::LeftToRight
                                   << QSize(10, 16) << 1.0 << QIcon::Normal;
+}
+
+// Qt's own styles take the arrow from the files AppStyle reads; another style
+// may draw its own, so there AppStyle gives the style's.
+void TestIcons::overflow_arrow_only_over_qt_styles() {
+    QVERIFY(AppStyle(QStringLiteral("Fusion")).gives_overflow_arrow());
+    QVERIFY(AppStyle(QStringLiteral("Windows")).gives_overflow_arrow());
+    QVERIFY(!AppStyle(QStringLiteral("no-such-style")).gives_overflow_arrow());
 }
 
 // The application's style reads the overflow arrow itself; it must be the

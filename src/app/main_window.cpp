@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "app/startup.h"
+#include "branding/app_style.h"
 #include "branding/icons.h"
 #include "branding/style.h"
 #include "branding/theme_icons.h"
@@ -30,6 +31,13 @@ constexpr int ICON_THREAD_POLL_MS = 4;
 MainWindow::MainWindow() {
     // First, so the icon thread has the whole making of the canvas for them.
     _paint_glyphs_ahead();
+    // The toolbars' overflow buttons ask every image plug-in about the style's
+    // icon files unless AppStyle gives that icon; then the pool loads them
+    // meanwhile, started only now so that making the glyph thread does not
+    // wait for them.
+    const auto* style = dynamic_cast<const AppStyle*>(QApplication::style());
+    if (!style || !style->gives_overflow_arrow())
+        start_loading_image_plugins();
     resize(1280, 820);
     setAcceptDrops(true);
     // The window itself takes the keys; the canvas never takes focus.
@@ -129,8 +137,7 @@ bool MainWindow::_startup_step(bool in_turns) {
         break;
     default:
         QApplication::setWindowIcon(_window_logo);
-        // Nothing before needs the image plug-ins: the toolbars' overflow
-        // arrow comes from AppStyle without them.
+        // Unless the window started it, nothing before needed it.
         start_loading_image_plugins();
         _setup_updater();
         _startup_pending = false;

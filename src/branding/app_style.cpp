@@ -31,9 +31,12 @@ QIcon overflow_arrow() {
 
 } // namespace
 
-AppStyle::AppStyle(const QString& base)
-    : QProxyStyle(QStyleFactory::create(base))
-    , _overflow(overflow_arrow()) {}
+AppStyle::AppStyle(const QString& base) : QProxyStyle(QStyleFactory::create(base)) {
+    const QString key = base.toLower();
+    if (key == QLatin1String("fusion") || key == QLatin1String("windows") ||
+        key == QLatin1String("windowsvista"))
+        _overflow = overflow_arrow();
+}
 
 QIcon AppStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
                              const QWidget* widget) const {

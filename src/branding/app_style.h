@@ -7,8 +7,9 @@ namespace glimra {
 // The platform's own style with one difference: the toolbar's overflow button
 // gets the style's arrow read as the PNG files they are. Asked of the style,
 // every toolbar being made loads every image plug-in just to learn the files'
-// format, before the window can paint its first frame. Right to left, and
-// wherever those files are missing, the style answers as it would.
+// format, before the window can paint its first frame. Only Qt's own styles,
+// which all take that arrow from those files; any other style, right to left,
+// and wherever the files are missing, the style answers as it would.
 class AppStyle : public QProxyStyle {
 public:
     // `base` names the style to wrap, as QStyleFactory knows it.
@@ -16,6 +17,9 @@ public:
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+
+    // Whether the left-to-right overflow arrow comes from here.
+    bool gives_overflow_arrow() const { return !_overflow.isNull(); }
 
 private:
     QIcon _overflow;
