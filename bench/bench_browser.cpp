@@ -1,8 +1,9 @@
 // The browser's listing of a 10,000-image folder beside a bare directory walk,
 // its bounded thumbnail read of large JPEGs beside a bare scaled QImageReader
 // read, the longest pause of the event loop while the loader works, and how
-// soon keys are answered on entering a folder of 100,000 images, and what one
-// frame of a grid full of thumbnails costs to paint.
+// soon keys are answered on entering a folder of 100,000 images, what one
+// frame of a grid full of thumbnails costs to paint, and how soon a folder
+// seen before shows the thumbnails in view.
 #include "../tests/test_support.h"
 #include "app/startup.h"
 #include "browser/browser.h"
@@ -309,8 +310,46 @@ void BM_PaintCards(benchmark::State& state) {
     state.counters["cards"] = grid->count() - 1;
 }
 
+// A second visit to a folder of 200 large photos: from entering it in a shown
+// browser until every card in view has its thumbnail, all of them read from
+// the thumbnail cache the first visit filled.
+void BM_WarmVisibleGrid(benchmark::State& state) {
+    const QString folder = QFileInfo(photos().first()).absolutePath();
+    const QByteArray home_cache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", scratch().filePath(QStringLiteral("cache")).toLocal8Bit());
+    const auto visit = [&](bool whole_folder) {
+        Browser b;
+        b.resize(1400, 900);
+        b.show();
+        QElapsedTimer clock;
+        clock.start();
+        b.navigate(folder);
+        QListWidget* grid = TA::grid(b);
+        const auto done = [&] {
+            if (whole_folder)
+                return !TA::loading(b);
+            for (int row = 1; row < grid->count(); ++row)
+                if (grid->visualItemRect(grid->item(row)).intersects(grid->viewport()->rect()) &&
+                    !grid->item(row)->data(THUMB_ROLE).isValid())
+                    return false;
+            return true;
+        };
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        return clock.nsecsElapsed() / 1e9;
+    };
+    visit(true);
+    for (auto _ : state)
+        state.SetIterationTime(visit(false));
+    if (home_cache.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", home_cache);
+}
+
 } // namespace
 
+BENCHMARK(BM_WarmVisibleGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_PaintCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyLatencyHugeFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RefreshFolder)->Unit(benchmark::kMillisecond);
