@@ -598,14 +598,17 @@ void Browser::_submit_thumbs() {
     const QString cache = thumbnail_cache_root();
     const int in_flight = std::max(THUMBS_IN_FLIGHT, 2 * _decoder->threads());
     // Until the tree may paint, the decodes of the cards in view have the
-    // threads, and the window its turns, to themselves.
+    // threads, and the window its turns, to themselves. They lead the queue
+    // (once reranked, should the grid have scrolled), so the look stops after
+    // a few others: a folder of 100,000 would otherwise be measured per result.
     const bool view_only = _tree_waits && grid->isVisible();
     const QRect shown = grid->viewport()->rect();
     for (qsizetype i = 0; !_paused && _thumb_jobs.size() < in_flight && i < _queue.size();) {
         const int row = _queue[i];
         const QListWidgetItem* card = grid->item(row);
         if (card && view_only && !grid->visualItemRect(card).intersects(shown)) {
-            ++i;
+            if (++i >= in_flight)
+                break;
             continue;
         }
         _queue.removeAt(i);
