@@ -7,6 +7,7 @@
 #include "browser/card_geometry.h"
 #include "browser/preview_label.h"
 #include "browser/thumbnail_cache.h"
+#include "browser/thumbnails.h"
 #include "integration/platform.h"
 #include "viewer/decode_service.h"
 
@@ -119,6 +120,9 @@ private Q_SLOTS:
     void size_control_steps();
     void preview_sizes();
     void preview_shows_card_thumbnail_until_its_own();
+    void preview_fitted_ahead_is_what_the_label_makes_data();
+    void preview_fitted_ahead_is_what_the_label_makes();
+    void preview_laid_out_after_asking_fits_the_pane();
     void activation_by_kind();
     void selected_images_in_row_order();
     void backspace_only_in_grid();
@@ -916,6 +920,61 @@ void TestBrowser::preview_sizes() {
     QCOMPARE(TA::preview(b)->text(), PreviewLabel::PLACEHOLDER);
     TA::grid(b)->setCurrentRow(2);
     QCOMPARE(TA::preview(b)->text(), PreviewLabel::PLACEHOLDER);
+}
+
+void TestBrowser::preview_fitted_ahead_is_what_the_label_makes_data() {
+    QTest::addColumn<QSize>("label");
+    QTest::addColumn<QSize>("made_for");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("fitted") << QSize(600, 400) << QSize(600, 400) << QSize(576, 384);
+    QTest::newRow("own size") << QSize(1100, 800) << QSize(1100, 800) << QSize(1024, 682);
+    QTest::newRow("made for another size") << QSize(600, 400) << QSize(700, 500) << QSize(576, 384);
+}
+
+void TestBrowser::preview_fitted_ahead_is_what_the_label_makes() {
+    QFETCH(QSize, label);
+    QFETCH(QSize, made_for);
+    QFETCH(QSize, shown);
+    // Detail in both directions, so any other scaling shows.
+    QImage picture(1024, 682, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, ((x ^ y) * 3) & 255));
+    const QPixmap pm = thumb_pixmap(picture, PREVIEW_MAX);
+    const auto shown_by = [&](const FittedPreview& fitted) {
+        PreviewLabel l;
+        l.resize(label);
+        l.show();
+        l.set_source(pm, fitted);
+        return l.pixmap().toImage();
+    };
+    // What a pixmap scaled smoothly to that size holds.
+    const QImage expected =
+        (shown == pm.size() ? pm
+                            : pm.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+            .toImage();
+    QCOMPARE(shown_by({}), expected);
+    QImage source = picture;
+    source.setDevicePixelRatio(thumb_ratio(source.size(), PREVIEW_MAX));
+    QCOMPARE(shown_by(PreviewLabel::fit(source, made_for, 1.0)), expected);
+}
+
+void TestBrowser::preview_laid_out_after_asking_fits_the_pane() {
+    const QString dir = make_dir("pvlayout");
+    test::write_image(dir, "big.png", QSize(3000, 2000), Qt::red);
+    Browser b;
+    // Asked for while the pane has no size of its own yet, as at launch.
+    b.navigate(dir);
+    TA::grid(b)->setCurrentRow(1);
+    const QSize asked_at = TA::preview(b)->size();
+    b.resize(1000, 500);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(TA::preview(b)->size() != asked_at);
+    QTRY_COMPARE(TA::_preview_job(b), quint64(0));
+    QCOMPARE(TA::_pm(TA::preview(b)).size(), QSize(1024, 682));
+    QCOMPARE(TA::preview(b)->pixmap().deviceIndependentSize().toSize(),
+             preview_size(QSize(1024, 682), TA::preview(b)->size()));
 }
 
 void TestBrowser::preview_shows_card_thumbnail_until_its_own() {

@@ -663,8 +663,17 @@ void Browser::_on_decoded(const DecodeResult& r) {
         if (r.id != _preview_job)
             return;
         _preview_job = 0;
-        if (r.request.path == current_path())
-            preview->set_source(thumb_pixmap(r.decoded.image, PREVIEW_MAX));
+        const std::shared_ptr<FittedPreview> fitted = std::move(_preview_fit);
+        if (r.request.path != current_path())
+            return;
+        // Laid out since it was asked for: fitted again off this thread, the
+        // card's thumbnail standing in meanwhile.
+        if (!r.decoded.image.isNull() && fitted && !preview->fits(*fitted)) {
+            _request_preview(r.request.path, r.decoded.image);
+            return;
+        }
+        preview->set_source(thumb_pixmap(r.decoded.image, PREVIEW_MAX),
+                            fitted ? *fitted : FittedPreview());
         return;
     }
     const auto it = _thumb_jobs.find(r.id);
@@ -747,20 +756,35 @@ void Browser::_update_preview(QListWidgetItem* current, QListWidgetItem*) {
     if (current && kind_of(current) == QLatin1String(KIND_IMG)) {
         // The card's thumbnail stands in until the preview's own decode is in.
         preview->set_source(current->data(THUMB_ROLE).value<QPixmap>());
-        const qreal dpr = preview->devicePixelRatioF();
-        const QColorSpace display = display_color_space(this);
-        const QString cache = thumbnail_cache_root();
-        DecodeRequest request{current->data(PATH_ROLE).toString(), DecodePurpose::Preview, {}, 0};
-        request.work = [dpr, display, cache](const QString& path) {
-            Decoded d;
-            d.image = cached_thumb_image(cache, path, PREVIEW_MAX, dpr, display);
-            return d;
-        };
-        _preview_job = _decoder->submit(request);
+        _request_preview(current->data(PATH_ROLE).toString());
     } else {
         preview->set_source(QPixmap());
     }
     emit_status();
+}
+
+void Browser::_request_preview(const QString& path, const QImage& decoded) {
+    const qreal dpr = preview->devicePixelRatioF();
+    const QSize label = preview->size();
+    const QColorSpace display = display_color_space(this);
+    const QString cache = thumbnail_cache_root();
+    auto fitted = std::make_shared<FittedPreview>();
+    DecodeRequest request{path, DecodePurpose::Preview, {}, 0};
+    // Scaling the picture to the pane would hold the window a few milliseconds:
+    // the worker does it for the pane's size now, written before it reports.
+    request.work = [dpr, label, display, cache, decoded, fitted](const QString& p) {
+        Decoded d;
+        d.image =
+            decoded.isNull() ? cached_thumb_image(cache, p, PREVIEW_MAX, dpr, display) : decoded;
+        if (!d.image.isNull()) {
+            QImage source = d.image;
+            source.setDevicePixelRatio(thumb_ratio(source.size(), PREVIEW_MAX));
+            *fitted = PreviewLabel::fit(source, label, dpr);
+        }
+        return d;
+    };
+    _preview_fit = fitted;
+    _preview_job = _decoder->submit(request);
 }
 
 } // namespace glimra

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 #include "browser/card_delegate.h"
 #include "browser/folder_icon_provider.h"
 #include "browser/listing.h"
@@ -34,6 +36,7 @@ struct TestAccess;
 class DecodeService;
 class NameColumnModel;
 class PreviewLabel;
+struct FittedPreview;
 struct DecodeResult;
 
 // Thumbnail decodes handed to the decode service at a time, at least, and two
@@ -138,6 +141,9 @@ private:
     void _rerank();
     void _on_decoded(const DecodeResult& r);
     void _update_preview(QListWidgetItem* current, QListWidgetItem* previous);
+    // Decodes the preview of path, or takes the picture already decoded, and
+    // fits it to the pane as the pane is now.
+    void _request_preview(const QString& path, const QImage& decoded = QImage());
     // On a screen of another pixel ratio the cards and the preview are decoded again.
     void _on_screen_changed();
     // Once the first frame is on screen and the cards in view have the
@@ -167,6 +173,8 @@ private:
     // Thumbnail jobs in flight and their rows.
     QHash<quint64, int> _thumb_jobs;
     quint64 _preview_job = 0;
+    // Where the preview job in flight leaves the picture fitted to the pane.
+    std::shared_ptr<FittedPreview> _preview_fit;
     bool _turn_posted = false;
     bool _paused = false;
     // Shown, and the tree waits for the first frame to be painted and for the

@@ -11,8 +11,23 @@ PreviewLabel::PreviewLabel() : QLabel(PLACEHOLDER) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }
 
-void PreviewLabel::set_source(const QPixmap& pm) {
+FittedPreview PreviewLabel::fit(const QImage& source, QSize label, qreal dpr) {
+    FittedPreview f{QImage(), label, dpr, source.format()};
+    const QSize own = source.deviceIndependentSize().toSize();
+    const QSize shown = preview_size(own, label);
+    if (shown != own)
+        f.image = source.scaled((QSizeF(shown) * dpr).toSize(), Qt::IgnoreAspectRatio,
+                                Qt::SmoothTransformation);
+    return f;
+}
+
+bool PreviewLabel::fits(const FittedPreview& fitted) const {
+    return fitted.label == size() && fitted.dpr == devicePixelRatioF();
+}
+
+void PreviewLabel::set_source(const QPixmap& pm, const FittedPreview& fitted) {
     _pm = pm;
+    _fitted = fitted;
     if (_pm.isNull()) {
         setText(PLACEHOLDER);
         return;
@@ -23,16 +38,16 @@ void PreviewLabel::set_source(const QPixmap& pm) {
 void PreviewLabel::_rescale() {
     if (_pm.isNull())
         return;
-    const QSize own = _pm.deviceIndependentSize().toSize();
-    const QSize shown = preview_size(own, size());
-    if (shown == own) {
+    const QImage source = _pm.toImage();
+    // Made ahead from the very pixels the pixmap holds, it is what fit would give.
+    if (!fits(_fitted) || _fitted.from != source.format())
+        _fitted = fit(source, size(), devicePixelRatioF());
+    if (_fitted.image.isNull()) {
         setPixmap(_pm);
         return;
     }
-    const qreal dpr = devicePixelRatioF();
-    QPixmap fitted =
-        _pm.scaled((QSizeF(shown) * dpr).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    fitted.setDevicePixelRatio(dpr);
+    QPixmap fitted = QPixmap::fromImage(_fitted.image);
+    fitted.setDevicePixelRatio(_fitted.dpr);
     setPixmap(fitted);
 }
 

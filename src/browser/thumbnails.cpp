@@ -44,11 +44,16 @@ QPixmap thumb_pixmap(const QImage& image, int size) {
     if (image.isNull())
         return {};
     QPixmap pm = QPixmap::fromImage(image);
-    // The logical size stays what a plain screen gets; only the pixel count grows.
-    const QSize logical = thumb_read_size(pm.size(), size);
-    if (logical.width() > 0 && logical != pm.size())
-        pm.setDevicePixelRatio(qreal(pm.width()) / logical.width());
+    pm.setDevicePixelRatio(thumb_ratio(pm.size(), size));
     return pm;
+}
+
+qreal thumb_ratio(QSize pixels, int size) {
+    // The logical size stays what a plain screen gets; only the pixel count grows.
+    const QSize logical = thumb_read_size(pixels, size);
+    if (logical.width() > 0 && logical != pixels)
+        return qreal(pixels.width()) / logical.width();
+    return 1.0;
 }
 
 QPixmap read_thumb(const QString& path, int size, qreal dpr, const QColorSpace& display) {

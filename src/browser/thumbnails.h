@@ -22,6 +22,9 @@ QSize thumb_read_size(QSize header, int size);
 // pixmap when nothing could be decoded.
 QImage read_thumb_image(const QString& path, int size = THUMB_MAX, qreal dpr = 1.0,
                         const QColorSpace& display = QColorSpace::SRgb);
+// The pixel ratio a decoded thumbnail of these pixels gets, so that it is at
+// most size logical pixels: 1 unless it has more pixels than that.
+qreal thumb_ratio(QSize pixels, int size = THUMB_MAX);
 // A decoded thumbnail as a pixmap of at most size logical pixels.
 QPixmap thumb_pixmap(const QImage& image, int size = THUMB_MAX);
 QPixmap read_thumb(const QString& path, int size = THUMB_MAX, qreal dpr = 1.0,
