@@ -111,16 +111,6 @@ std::atomic<int>& threads_at_work() {
 
 } // namespace
 
-void start_loading_icon_theme_indexes() {
-    wait_for_icon_theme_indexes();
-    ++threads_at_work();
-    index_loader() = std::jthread([] {
-        // A name no theme has walks the whole chain, down to the base theme.
-        QIcon::hasThemeIcon(QStringLiteral("tavrik-glimra-no-such-icon"));
-        --threads_at_work();
-    });
-}
-
 void run_after_icon_theme_indexes(std::function<void()> work) {
     ++threads_at_work();
     // The thread before this one still holds the icon loader; it is joined

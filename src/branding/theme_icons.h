@@ -31,18 +31,13 @@ QString fallback_icon_theme(const QString& current, const QStringList& search_pa
 // Sets the fallback theme of fallback_icon_theme() for this process.
 void apply_fallback_icon_theme();
 
-// Reads the indexes of the icon theme and of the themes below it, which the
-// first look-up of a toolbar glyph would otherwise do, on a thread of its own
-// while the window's first widgets are made. Qt's icon loader is not
-// thread-safe: nothing may look up an icon until wait_for_icon_theme_indexes().
-void start_loading_icon_theme_indexes();
-
-// Runs `work` on the same thread once the indexes are read, so it may look up
-// icons; wait_for_icon_theme_indexes() then waits for it as well.
+// Runs `work` on the icon thread, after the work queued there before; its first
+// look-up reads the theme indexes. Qt's icon loader is not thread-safe: nothing
+// else may look up an icon until wait_for_icon_theme_indexes().
 void run_after_icon_theme_indexes(std::function<void()> work);
 
-// Returns once the indexes started above are read and the work queued after
-// them is done; at once when nothing is running.
+// Returns once the work queued on the icon thread is done; at once when nothing
+// is running.
 void wait_for_icon_theme_indexes();
 
 // Whether that thread is still at work, so the caller can come back later
