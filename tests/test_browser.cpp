@@ -129,6 +129,7 @@ private Q_SLOTS:
     void card_painting();
     void card_badge_data();
     void card_badge();
+    void card_captions_follow_width_and_font();
     void card_tooltip_reads_as_written_data();
     void card_tooltip_reads_as_written();
 
@@ -1192,6 +1193,21 @@ void TestBrowser::card_badge() {
     const QImage corner = badge_corner(name);
     QCOMPARE(has_green(corner), !badge_text(name).isEmpty());
     QCOMPARE(corner, badge_corner(same_as));
+}
+
+void TestBrowser::card_captions_follow_width_and_font() {
+    CardDelegate delegate(nullptr, nullptr);
+    const QString name = QStringLiteral("a_long_name_of_a_photo_taken_one_summer.jpg");
+    QFont narrow_font = QApplication::font();
+    narrow_font.setPixelSize(9);
+    QFont wide_font = narrow_font;
+    wide_font.setPixelSize(14);
+    // In an order where captions kept by name alone would come back wrong.
+    const QList<std::pair<QFont, int>> asked{
+        {narrow_font, 400}, {narrow_font, 60}, {wide_font, 60}, {narrow_font, 400}};
+    for (const auto& [font, width] : asked)
+        QCOMPARE(TA::_elided(delegate, font, name, width),
+                 QFontMetrics(font).elidedText(name, Qt::ElideRight, width));
 }
 
 void TestBrowser::card_tooltip_reads_as_written_data() {

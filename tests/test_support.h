@@ -188,6 +188,7 @@ struct TestAccess {
     // PreviewLabel and CardDelegate.
     GLIMRA_TEST_MEMBER(_pm)
     GLIMRA_TEST_METHOD(_rescale)
+    GLIMRA_TEST_METHOD(_elided)
     static void badge(QPainter* p, const QRectF& card, const QString& text) {
         CardDelegate::_badge(p, card, text);
     }

@@ -90,10 +90,20 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QRectF caption = caption_rect(r, area);
     painter->setPen(QColor(QStringLiteral("#222222")));
     painter->setFont(option.font);
-    const QString shown =
-        QFontMetrics(option.font).elidedText(name, Qt::ElideRight, int(caption.width()));
-    painter->drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    painter->drawText(caption, Qt::AlignCenter | Qt::TextSingleLine,
+                      _elided(option.font, name, int(caption.width())));
     painter->restore();
+}
+
+QString CardDelegate::_elided(const QFont& font, const QString& name, int width) const {
+    // Bounded: a folder of a hundred thousand names must not keep them all.
+    if (_captions.size() > 4096)
+        _captions.clear();
+    const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + name;
+    auto it = _captions.find(key);
+    if (it == _captions.end())
+        it = _captions.insert(key, QFontMetrics(font).elidedText(name, Qt::ElideRight, width));
+    return it.value();
 }
 
 void CardDelegate::_badge(QPainter* painter, const QRectF& card, const QString& text) {
@@ -101,7 +111,16 @@ void CardDelegate::_badge(QPainter* painter, const QRectF& card, const QString& 
         return;
     QFont font = painter->font();
     font.setPixelSize(8);
-    const QRectF rect = badge_rect(card, QFontMetricsF(font).horizontalAdvance(text));
+    // Every card of a folder shares a few badge texts: each is measured once.
+    // Painting happens on the window's thread only.
+    static QHash<QString, qreal> advances;
+    if (advances.size() > 256)
+        advances.clear();
+    const QString key = font.key() + QChar(0x1f) + text;
+    auto it = advances.find(key);
+    if (it == advances.end())
+        it = advances.insert(key, QFontMetricsF(font).horizontalAdvance(text));
+    const QRectF rect = badge_rect(card, it.value());
     painter->save();
     painter->setFont(font);
     painter->setPen(QPen(QColor(QStringLiteral("#7fb27f")), 1));

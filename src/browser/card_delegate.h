@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPixmap>
 #include <QRectF>
 #include <QSize>
@@ -40,8 +41,13 @@ private:
 
     static void _badge(QPainter* painter, const QRectF& card, const QString& text);
     static void _folder_with_preview(QPainter* painter, const QRectF& area, const QPixmap& thumb);
+    // The caption as shown in a given width: laid out once, not at every paint.
+    QString _elided(const QFont& font, const QString& name, int width) const;
 
     const CardSource* _source;
+    // Captions by font, width and name: a card keeps its caption while its
+    // thumbnail arrives and whenever it is painted again.
+    mutable QHash<QString, QString> _captions;
 };
 
 } // namespace glimra
