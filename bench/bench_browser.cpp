@@ -48,6 +48,23 @@ QTemporaryDir& scratch() {
     return dir;
 }
 
+// Thumbnails the loader writes go to the scratch folder, never to the user's
+// own cache, which a later run of the program or a file manager would read.
+struct ScratchCache {
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    ScratchCache() {
+        qputenv("XDG_CACHE_HOME", scratch().filePath(QStringLiteral("cache")).toLocal8Bit());
+    }
+    ~ScratchCache() {
+        if (saved.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", saved);
+    }
+    ScratchCache(const ScratchCache&) = delete;
+    ScratchCache& operator=(const ScratchCache&) = delete;
+};
+
 // Tiny PNGs under camera-like names, in a scrambled creation order; their
 // content does not matter to a listing.
 QString make_png_folder(const QString& name, int count) {
@@ -118,6 +135,7 @@ const QStringList& photos() {
 }
 
 void BM_RefreshFolder(benchmark::State& state) {
+    const ScratchCache cache;
     Browser b;
     b.resize(1400, 900);
     b.show();
@@ -169,6 +187,7 @@ void BM_BareScaledRead(benchmark::State& state) {
 // while the loader fills 200 cards of a shown browser.
 void BM_LoaderLongestPause(benchmark::State& state) {
     const QString folder = QFileInfo(photos().first()).absolutePath();
+    const ScratchCache cache;
     Browser b;
     b.resize(1400, 900);
     b.show();
@@ -211,6 +230,7 @@ void BM_LoaderLongestPause(benchmark::State& state) {
 // near its end to make current.
 void BM_KeyLatencyHugeFolder(benchmark::State& state) {
     const QString folder = huge_folder();
+    const ScratchCache cache;
     const QString select =
         state.range(0) ? folder + QStringLiteral("/IMG_%1.png").arg(HUGE_FOLDER - 10) : QString();
     double first_key = 0, worst_key = 0, all_cards = 0;
@@ -276,6 +296,7 @@ void BM_KeyLatencyHugeFolder(benchmark::State& state) {
 // each with a 256 x 170 thumbnail scaled into its card while painting, as
 // the grid paints them once their thumbnails are in.
 void BM_PaintCards(benchmark::State& state) {
+    const ScratchCache cache;
     const QString dir = scratch().filePath(QStringLiteral("cards"));
     QDir().mkpath(dir);
     QImage small(40, 30, QImage::Format_RGB32);
@@ -315,8 +336,7 @@ void BM_PaintCards(benchmark::State& state) {
 // the thumbnail cache the first visit filled.
 void BM_WarmVisibleGrid(benchmark::State& state) {
     const QString folder = QFileInfo(photos().first()).absolutePath();
-    const QByteArray home_cache = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_CACHE_HOME", scratch().filePath(QStringLiteral("cache")).toLocal8Bit());
+    const ScratchCache cache;
     const auto visit = [&](bool whole_folder) {
         Browser b;
         b.resize(1400, 900);
@@ -341,10 +361,6 @@ void BM_WarmVisibleGrid(benchmark::State& state) {
     visit(true);
     for (auto _ : state)
         state.SetIterationTime(visit(false));
-    if (home_cache.isNull())
-        qunsetenv("XDG_CACHE_HOME");
-    else
-        qputenv("XDG_CACHE_HOME", home_cache);
 }
 
 } // namespace
