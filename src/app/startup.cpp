@@ -38,8 +38,6 @@ void configure_application(QApplication& app) {
     // Before any widget exists, so every one is made with it.
     if (!dynamic_cast<AppStyle*>(QApplication::style()))
         QApplication::setStyle(new AppStyle(QApplication::style()->name()));
-        // The window icon comes after the first paint (MainWindow's start-up turns):
-        // handed over as the window is made, its nine sizes held that paint back.
 #ifndef Q_OS_WIN
     apply_fallback_icon_theme();
 #endif
