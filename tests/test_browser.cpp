@@ -72,6 +72,28 @@ struct HeldDecoder {
     void open() { gate.release(); }
 };
 
+// A job of the test's own queued behind every decode asked for so far on a
+// service of one thread: once it runs, those are all done and their results
+// wait for the event loop. It then holds the thread until it goes.
+struct DrainedDecoder {
+    DecodeService& service;
+    QSemaphore started;
+    QSemaphore gate;
+    explicit DrainedDecoder(DecodeService& s) : service(s) {}
+    ~DrainedDecoder() { gate.release(); }
+
+    void wait() {
+        DecodeRequest last{QString(), DecodePurpose::Preload, {}, 0};
+        last.work = [this](const QString&) {
+            started.release();
+            gate.acquire();
+            return Decoded();
+        };
+        service.submit(last);
+        started.acquire();
+    }
+};
+
 // Runs the loader by hand, one call per turn, until it stops itself.
 int ticks_until_stopped(Browser& b) {
     int ticks = 0;
@@ -106,6 +128,7 @@ private Q_SLOTS:
     void loader_ticks();
     void loader_pauses_while_hidden();
     void thumbnails_go_on_cards_in_queue_order();
+    void thumbnails_read_before_showing_are_in_the_first_frame();
     void cards_in_view_go_first();
     void cards_scrolled_past_give_back_their_threads();
     void tree_paints_after_the_first_frame();
@@ -548,6 +571,27 @@ void TestBrowser::thumbnails_go_on_cards_in_queue_order() {
     QCOMPARE(with_thumb, QList<int>({1, 2, 3, 4}));
     QTRY_VERIFY(!TA::loading(b));
     QVERIFY(TA::grid(b)->item(6)->data(THUMB_ROLE).isValid());
+}
+
+void TestBrowser::thumbnails_read_before_showing_are_in_the_first_frame() {
+    const QString dir = make_dir("firstframe");
+    for (int i = 0; i < 6; ++i)
+        test::write_image(dir, QStringLiteral("p%1.png").arg(i));
+    DecodeService service(nullptr, 1);
+    Browser b(nullptr, &service);
+    b.resize(900, 500);
+    // As at launch: the folder is entered at its first picture, the
+    // thumbnails are read, and only then is the window shown.
+    b.navigate(dir, QDir(dir).filePath(QStringLiteral("p0.png")));
+    DrainedDecoder drained(service);
+    drained.wait();
+    b.show();
+    // No turn of the event loop has run: this is what the first frame paints.
+    for (int row = 1; row <= 6; ++row)
+        QVERIFY2(TA::grid(b)->item(row)->data(THUMB_ROLE).isValid(),
+                 qPrintable(QString::number(row)));
+    // The current card's thumbnail stands in for the preview there.
+    QVERIFY(!TA::_pm(TA::preview(b)).isNull());
 }
 
 void TestBrowser::cards_in_view_go_first() {

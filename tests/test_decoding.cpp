@@ -66,6 +66,7 @@ private Q_SLOTS:
     void decode_file_data();
     void decode_file();
     void service_reports_cancels_and_hands_over();
+    void service_reports_finished_jobs_on_demand();
     void service_decodes_below_the_window();
     void preload_positions_data();
     void preload_positions();
@@ -162,6 +163,49 @@ void TestDecoding::service_reports_cancels_and_hands_over() {
     const quint64 after = service.submit({small, DecodePurpose::Thumb, QSize(), 2});
     QTRY_COMPARE(spy.size(), 3);
     QCOMPARE(results_of(spy).last().id, after);
+}
+
+void TestDecoding::service_reports_finished_jobs_on_demand() {
+    DecodeService service(nullptr, 1);
+    QSignalSpy spy(&service, &DecodeService::finished);
+    const auto job = [&service](DecodePurpose purpose) {
+        DecodeRequest r{QString(), purpose, {}, 0};
+        r.work = [](const QString&) { return Decoded(); };
+        return service.submit(r);
+    };
+    // Queued behind the rest on the one thread: once it starts, they are done.
+    QSemaphore started, gate;
+    struct Opener {
+        QSemaphore& gate;
+        ~Opener() { gate.release(); }
+    } opener{gate};
+    DecodeRequest held{QString(), DecodePurpose::Thumb, {}, 0};
+    held.work = [&](const QString&) {
+        started.release();
+        gate.acquire();
+        return Decoded();
+    };
+    const quint64 first = job(DecodePurpose::Thumb);
+    const quint64 view = job(DecodePurpose::View);
+    const quint64 second = job(DecodePurpose::Thumb);
+    const quint64 running = service.submit(held);
+    started.acquire();
+
+    // Only the finished jobs of that purpose, in the order they were asked for.
+    service.deliver_done(DecodePurpose::Thumb);
+    QList<quint64> ids;
+    for (const DecodeResult& r : results_of(spy))
+        ids << r.id;
+    QCOMPARE(ids, QList<quint64>({first, second}));
+    // The rest report in their turn, and the ones reported early never again.
+    gate.release();
+    QTRY_COMPARE(spy.size(), 4);
+    QCoreApplication::processEvents();
+    ids.clear();
+    for (const DecodeResult& r : results_of(spy))
+        ids << r.id;
+    QCOMPARE(ids, QList<quint64>({first, second, view, running}));
+    QCOMPARE(service.active(), 0);
 }
 
 void TestDecoding::service_decodes_below_the_window() {

@@ -437,6 +437,9 @@ void Browser::showEvent(QShowEvent* e) {
         for (const QList<QPointer<QWidget>>& part : std::as_const(_held))
             for (QWidget* w : part)
                 w->setUpdatesEnabled(false);
+        // The window is not on screen yet: thumbnails already read (from the
+        // cache, mostly) go on their cards before its first frame.
+        _decoder->deliver_done(DecodePurpose::Thumb);
         // Should no frame come (a window kept off screen), they paint anyway.
         QTimer::singleShot(100, this, &Browser::_end_staging);
     }
@@ -682,6 +685,11 @@ void Browser::_on_decoded(const DecodeResult& r) {
     _ready.insert(it.value(), r.decoded.image);
     _thumb_jobs.erase(it);
     _submit_thumbs();
+    // Until the grid's first frame, results come in before the window is
+    // exposed, and a turn posted now would run only after that frame: each is
+    // put on its card at once, so the first frame already shows them.
+    if (!_paused && _staging && !_grid_painted)
+        _put_on_cards();
     if (_next_ready())
         _schedule_turn();
 }

@@ -323,6 +323,22 @@ DecodeResult DecodeService::take(quint64 id) {
     return r;
 }
 
+void DecodeService::deliver_done(DecodePurpose purpose) {
+    QList<quint64> done;
+    for (auto it = _jobs.cbegin(); it != _jobs.cend(); ++it) {
+        Job& job = *it.value();
+        if (job.request.purpose != purpose)
+            continue;
+        const std::lock_guard<std::mutex> guard(job.lock);
+        if (job.done)
+            done << it.key();
+    }
+    std::sort(done.begin(), done.end());
+    // Their queued calls later find them gone.
+    for (quint64 id : std::as_const(done))
+        _deliver(id);
+}
+
 void DecodeService::_deliver(quint64 id) {
     const auto it = _jobs.find(id);
     // Taken by a waiter, or cancelled and already dropped.

@@ -102,6 +102,9 @@ public:
     // Blocks until the job is done and hands its result over here instead of
     // through `finished`; for work that cannot go on without the image.
     DecodeResult take(quint64 id);
+    // Reports now, in the order they were submitted, the jobs of this purpose
+    // whose work is done, instead of in their queued turns.
+    void deliver_done(DecodePurpose purpose);
     int active() const { return int(_jobs.size()); }
     int threads() const { return _pool.maxThreadCount(); }
 
