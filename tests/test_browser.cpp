@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -28,6 +29,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -666,9 +668,16 @@ void TestBrowser::tree_paints_after_the_first_frame() {
     // Enough cards for the grid to scroll.
     for (int i = 0; i < 30; ++i)
         test::write_image(dir, QStringLiteral("p%1.png").arg(i));
-    Browser b;
-    b.resize(900, 500);
-    b.navigate(dir);
+    // A window with chrome of its own above the browser, as the main window has.
+    QWidget top;
+    auto* layout = new QVBoxLayout(&top);
+    auto* chrome = new QLabel(QStringLiteral("chrome"), &top);
+    auto* b = new Browser(&top);
+    layout->addWidget(chrome);
+    layout->addWidget(b);
+    b->paint_after_cards(chrome);
+    top.resize(900, 540);
+    b->navigate(dir);
     // The first paint of each part, in order, and the frame it came in.
     struct PaintLog : QObject {
         QObject* top = nullptr;
@@ -689,23 +698,30 @@ void TestBrowser::tree_paints_after_the_first_frame() {
     } log;
     QListWidget* grid = TA::grid(b);
     QTreeView* tree = TA::tree(b);
-    log.top = &b;
-    log.names = {{&b, "window"},
+    auto* bar = b->findChild<QWidget*>(QStringLiteral("navbar"));
+    auto* pane = b->findChild<QWidget*>(QStringLiteral("previewPane"));
+    QVERIFY(bar && pane);
+    log.top = &top;
+    log.names = {{&top, "window"},
                  {grid->viewport(), "cards"},
+                 {chrome, "chrome"},
+                 {bar, "bar"},
                  {grid->verticalScrollBar(), "cards' scroll bar"},
                  {tree->viewport(), "tree"},
                  {tree->verticalScrollBar(), "tree's scroll bar"}};
     for (QObject* o : log.names.keys())
         o->installEventFilter(&log);
-    b.show();
+    top.show();
     // The cards are in the first frame; the rest only follows it.
     QVERIFY(grid->updatesEnabled());
-    QVERIFY(!grid->verticalScrollBar()->updatesEnabled());
-    QVERIFY(!tree->updatesEnabled());
+    const QList<QWidget*> held{chrome, bar, pane, grid->verticalScrollBar(), tree};
+    for (const QWidget* w : held)
+        QVERIFY(!w->updatesEnabled());
     QTRY_VERIFY(tree->updatesEnabled() && tree->verticalScrollBar()->updatesEnabled());
     QVERIFY(grid->verticalScrollBar()->updatesEnabled());
     QVERIFY(grid->verticalScrollBar()->isVisible());
-    QStringList expected{"window", "cards", "cards' scroll bar", "tree"};
+    QVERIFY(chrome->updatesEnabled() && bar->updatesEnabled() && pane->updatesEnabled());
+    QStringList expected{"window", "cards", "chrome", "bar", "cards' scroll bar", "tree"};
     // Whether the tree scrolls depends on the folders around the test's own.
     if (tree->verticalScrollBar()->isVisible())
         expected << "tree's scroll bar";
@@ -714,6 +730,14 @@ void TestBrowser::tree_paints_after_the_first_frame() {
     QCOMPARE(log.frames[1], log.frames[0]);
     for (int i = 2; i < log.frames.size(); ++i)
         QVERIFY2(log.frames[i] > log.frames[i - 1], qPrintable(log.order[i]));
+
+    // Shown again in a window on screen, the browser holds its own bars; the
+    // window's chrome, already painted, stays as it is.
+    b->hide();
+    b->show();
+    QVERIFY(!bar->updatesEnabled());
+    QVERIFY(chrome->updatesEnabled());
+    QTRY_VERIFY(bar->updatesEnabled() && tree->updatesEnabled());
 }
 
 void TestBrowser::tree_waits_for_ready_cards_in_view() {

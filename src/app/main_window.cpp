@@ -15,6 +15,7 @@
 #include <QMovie>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolBar>
 
 namespace glimra {
 
@@ -152,6 +153,7 @@ Browser* MainWindow::_ensure_browser() {
         // Its folder icons come from the theme, and the icon loader is not shared.
         wait_for_icon_theme_indexes();
         browser = new Browser(nullptr, _decoder);
+        browser->paint_after_cards(main_tb);
         connect(browser, &Browser::imageActivated, this, &MainWindow::_open_from_browser);
         connect(browser, &Browser::statusChanged, this, &MainWindow::_on_browser_status);
         stack->insertWidget(LIST_PAGE, browser);

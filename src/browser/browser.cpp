@@ -87,6 +87,7 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     outer->setSpacing(0);
 
     auto* navbar = new QWidget(this);
+    _navbar = navbar;
     navbar->setObjectName(QStringLiteral("navbar"));
     auto* nav = new QHBoxLayout(navbar);
     nav->setContentsMargins(6, 3, 6, 3);
@@ -175,6 +176,7 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
             qOverload<>(&QTimer::start));
 
     auto* pane = new QWidget(splitter);
+    _pane = pane;
     pane->setObjectName(QStringLiteral("previewPane"));
     auto* pane_layout = new QVBoxLayout(pane);
     pane_layout->setContentsMargins(4, 4, 4, 4);
@@ -431,9 +433,17 @@ void Browser::showEvent(QShowEvent* e) {
         _tree_waits = true;
         _grid_painted = false;
         // Held explicitly, so each stays held when its parent is let paint.
-        _held = {{grid->verticalScrollBar(), grid->horizontalScrollBar()},
+        _held = {{_navbar, _pane},
+                 {grid->verticalScrollBar(), grid->horizontalScrollBar()},
                  {tree},
                  {tree->verticalScrollBar(), tree->horizontalScrollBar()}};
+        _bars_held = 1;
+        // Chrome already on screen would only be painted again.
+        const QWindow* shown = window()->windowHandle();
+        if (!_chrome.isEmpty() && (!shown || !shown->isExposed())) {
+            _held.prepend(_chrome);
+            ++_bars_held;
+        }
         for (const QList<QPointer<QWidget>>& part : std::as_const(_held))
             for (QWidget* w : part)
                 w->setUpdatesEnabled(false);
@@ -463,7 +473,7 @@ void Browser::_maybe_release_next() {
     if (_held.isEmpty() || _staging || !_grid_painted || !_awaited.isEmpty() || _release_queued)
         return;
     // The rest waits while cards in view have thumbnails ready to go on.
-    if (_next_ready()) {
+    if (_bars_held == 0 && _next_ready()) {
         const QListWidgetItem* card = grid->item(_pending.first());
         if (card && grid->visualItemRect(card).intersects(grid->viewport()->rect()))
             return;
@@ -476,6 +486,7 @@ void Browser::_release_next() {
     _release_queued = false;
     if (_held.isEmpty())
         return;
+    _bars_held = std::max(0, _bars_held - 1);
     for (QWidget* w : _held.takeFirst()) {
         if (!w)
             continue;
@@ -493,6 +504,7 @@ void Browser::_release_next() {
 }
 
 void Browser::_release_all() {
+    _bars_held = 0;
     _stop_awaiting();
     while (!_held.isEmpty()) {
         for (QWidget* w : _held.takeFirst())
@@ -579,6 +591,11 @@ QSize Browser::card_size() const {
 
 void Browser::_apply_grid() {
     grid->setGridSize(grid_cell_for(thumb));
+}
+
+void Browser::paint_after_cards(QWidget* chrome) {
+    if (chrome && !_chrome.contains(chrome))
+        _chrome << chrome;
 }
 
 void Browser::set_thumb(int v) {

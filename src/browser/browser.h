@@ -88,6 +88,11 @@ public:
 
     void set_thumb(int v);
 
+    // Controls of the window around the browser (its toolbar) that paint with
+    // the browser's own bars: in the frame after the cards when the browser
+    // is in the window's first frame.
+    void paint_after_cards(QWidget* chrome);
+
     // What the cards are painted from.
     QSize card_size() const override;
     int thumb_edge() const override { return thumb; }
@@ -183,10 +188,17 @@ private:
     bool _tree_waits = false;
     bool _grid_painted = false;
     // What paints after the first frame, a part per frame, first to last: the
-    // grid's scroll bars, the tree, the tree's scroll bars. Each takes a few
-    // milliseconds the first time, a scroll bar mostly waiting for the helper
-    // threads of its fills.
+    // window's own chrome when it is the window's first frame, the bars and
+    // the preview pane, the grid's scroll bars, the tree, the tree's scroll
+    // bars. Each takes a few milliseconds the first time, a scroll bar
+    // mostly waiting for the helper threads of its fills.
     QList<QList<QPointer<QWidget>>> _held;
+    // The leading parts held (the bars) go on whatever the cards wait for; the
+    // parts after them wait for the thumbnails ready for cards in view.
+    int _bars_held = 0;
+    QList<QPointer<QWidget>> _chrome;
+    QWidget* _navbar = nullptr;
+    QWidget* _pane = nullptr;
     // What the part let go last paints on; the next part waits for that frame.
     QList<QPointer<QWidget>> _awaited;
     bool _release_queued = false;
