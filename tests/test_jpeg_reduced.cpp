@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QRandomGenerator>
 
 #include <atomic>
 
@@ -62,6 +63,18 @@ int largest_difference(const QImage& a, const QImage& b) {
     return worst;
 }
 
+// Noise barely compresses: a JPEG far larger than the decoder reads at a time.
+QByteArray noise_jpeg(QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = 0xff000000u | random.bounded(0x1000000u);
+    }
+    return jpeg_bytes(img);
+}
+
 // An EXIF block with IFD0 holding one entry.
 QByteArray exif_block(bool little, quint16 tag, quint16 type, quint16 value) {
     QByteArray tiff = little ? QByteArray("II\x2a\0", 4) : QByteArray("MM\0\x2a", 4);
@@ -98,7 +111,9 @@ private Q_SLOTS:
     void left_to_the_reader_data();
     void left_to_the_reader();
     void stops_when_cancelled();
-    void reads_the_file_in_one_go();
+    void reads_the_file();
+    void file_read_in_chunks_data();
+    void file_read_in_chunks();
     void exif_orientation_data();
     void exif_orientation();
 
@@ -187,7 +202,7 @@ void TestJpegReduced::stops_when_cancelled() {
     QVERIFY(!decode_reduced_jpeg(bytes, QSize(100, 100), &cancel));
 }
 
-void TestJpegReduced::reads_the_file_in_one_go() {
+void TestJpegReduced::reads_the_file() {
     QTemporaryDir dir;
     const QByteArray bytes = test::with_exif_orientation(
         jpeg_bytes(quadrants(QSize(480, 320), QImage::Format_RGB32)), 6);
@@ -205,6 +220,29 @@ void TestJpegReduced::reads_the_file_in_one_go() {
     QVERIFY(!decode_reduced_jpeg_file(dir.filePath(QStringLiteral("gone.jpg")), QSize(90, 150)));
     for (const char* other : {"png.jpg", "folder.jpg", "gone.jpg"})
         QVERIFY2(!decodes_before_qt(dir.filePath(QString::fromLatin1(other))), other);
+}
+
+void TestJpegReduced::file_read_in_chunks_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray big = noise_jpeg(QSize(1400, 1000));
+    QVERIFY(big.size() > 1024 * 1024);
+    QTest::newRow("many chunks") << big;
+    // The rest of the picture is made up from the end, as from a short buffer.
+    QTest::newRow("cut inside the picture") << big.left(big.size() * 3 / 5);
+}
+
+// The file goes to the decoder a piece at a time, with the pieces' seams
+// anywhere in the compressed data: the picture is the one its bytes make.
+void TestJpegReduced::file_read_in_chunks() {
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = test::write_bytes(dir.path(), QStringLiteral("big.jpg"), bytes);
+    const std::optional<ReducedJpeg> from_bytes = decode_reduced_jpeg(bytes, QSize(300, 300));
+    const std::optional<ReducedJpeg> from_file = decode_reduced_jpeg_file(path, QSize(300, 300));
+    QVERIFY(from_bytes);
+    QVERIFY(from_file);
+    QCOMPARE(from_file->image.size(), QSize(300, 214));
+    QCOMPARE(from_file->image, from_bytes->image);
 }
 
 void TestJpegReduced::exif_orientation_data() {

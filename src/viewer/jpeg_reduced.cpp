@@ -12,15 +12,21 @@
 #include <cmath>
 #include <map>
 
+#ifdef GLIMRA_HAVE_JPEG
+// After jpeglib.h, which it needs.
+#include <jerror.h>
+#endif
+
 namespace glimra {
 
 #ifdef GLIMRA_HAVE_JPEG
 
 namespace {
 
-// Camera files are a few tens of megabytes; anything far beyond is no photo
-// worth holding twice in memory, and the reader streams it instead.
-constexpr qint64 MAX_FILE_BYTES = qint64(256) << 20;
+// What the decoder reads from a file at a time: one buffer, reused, stays in
+// the processor's cache and costs no fresh pages, where the whole file read in
+// one go cost a page fault per 4 KB and often more time than a third of the decode.
+constexpr qint64 READ_CHUNK = 256 * 1024;
 
 bool starts_like_jpeg(QByteArrayView data) {
     return data.size() >= 3 && uchar(data[0]) == 0xff && uchar(data[1]) == 0xd8 &&
@@ -135,12 +141,63 @@ QByteArray icc_profile(jpeg_saved_marker_ptr markers) {
     return icc_profile(chunks, expected);
 }
 
+// Feeds libjpeg from an open file in chunks, its first chunk already read.
+struct FileSource {
+    jpeg_source_mgr manager{};
+    QFile* file = nullptr;
+    QByteArray* buffer = nullptr;
+};
+
+boolean fill_from_file(j_decompress_ptr info) {
+    auto* src = reinterpret_cast<FileSource*>(info->src);
+    auto* bytes = reinterpret_cast<JOCTET*>(src->buffer->data());
+    qint64 n = src->file->read(src->buffer->data(), src->buffer->size());
+    if (n <= 0) {
+        // A file cut short ends as libjpeg's memory source ends a short buffer:
+        // a made-up end marker and a warning, so both decode it alike.
+        WARNMS(info, JWRN_JPEG_EOF);
+        bytes[0] = 0xff;
+        bytes[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->manager.next_input_byte = bytes;
+    src->manager.bytes_in_buffer = size_t(n);
+    return TRUE;
+}
+
+void skip_in_file(j_decompress_ptr info, long count) {
+    jpeg_source_mgr* src = info->src;
+    while (count > long(src->bytes_in_buffer)) {
+        count -= long(src->bytes_in_buffer);
+        fill_from_file(info);
+    }
+    if (count > 0) {
+        src->next_input_byte += count;
+        src->bytes_in_buffer -= size_t(count);
+    }
+}
+
+void use_file_source(j_decompress_ptr info, FileSource* src, qint64 first) {
+    src->manager.init_source = [](j_decompress_ptr) {};
+    src->manager.fill_input_buffer = fill_from_file;
+    src->manager.skip_input_data = skip_in_file;
+    src->manager.resync_to_restart = jpeg_resync_to_restart;
+    src->manager.term_source = [](j_decompress_ptr) {};
+    src->manager.next_input_byte = reinterpret_cast<const JOCTET*>(src->buffer->constData());
+    src->manager.bytes_in_buffer = size_t(first);
+    info->src = &src->manager;
+}
+
 // All of libjpeg's work. An error jumps out of here, so nothing in this frame
-// may need a destructor: what lives on goes into `work`.
-bool run(jpeg_decompress_struct* info, const QByteArray& data, QSize bound,
-         const std::atomic<bool>* cancel, Work* work) {
-    jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(data.constData()),
-                 static_cast<unsigned long>(data.size()));
+// may need a destructor: what lives on goes into `work`. Without a file source
+// it reads `data`.
+bool run(jpeg_decompress_struct* info, const QByteArray& data, FileSource* file, qint64 first,
+         QSize bound, const std::atomic<bool>* cancel, Work* work) {
+    if (file)
+        use_file_source(info, file, first);
+    else
+        jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(data.constData()),
+                     static_cast<unsigned long>(data.size()));
     jpeg_save_markers(info, JPEG_APP0 + 1, 0xffff);
     jpeg_save_markers(info, JPEG_APP0 + 2, 0xffff);
     if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK)
@@ -204,16 +261,8 @@ bool run(jpeg_decompress_struct* info, const QByteArray& data, QSize bound,
     return true;
 }
 
-} // namespace
-
-std::optional<ReducedJpeg> decode_reduced_jpeg(const QByteArray& data, QSize bound,
-                                               const std::atomic<bool>* cancel) {
-    if (bound.isEmpty() || !starts_like_jpeg(data))
-        return std::nullopt;
-    Work work;
-    if (!run_decompressor(
-            [&](j_decompress_ptr info) { return run(info, data, bound, cancel, &work); }))
-        return std::nullopt;
+// The picture libjpeg made, at the target size, in its colour space and upright.
+ReducedJpeg finish(Work& work) {
     QImage image =
         work.image.size() == work.target
             ? work.image
@@ -226,6 +275,20 @@ std::optional<ReducedJpeg> decode_reduced_jpeg(const QByteArray& data, QSize bou
     const bool swaps = work.orientation.testFlag(QImageIOHandler::TransformationRotate90);
     return ReducedJpeg{upright(image, work.orientation),
                        swaps ? work.stored.transposed() : work.stored, work.header_format};
+}
+
+} // namespace
+
+std::optional<ReducedJpeg> decode_reduced_jpeg(const QByteArray& data, QSize bound,
+                                               const std::atomic<bool>* cancel) {
+    if (bound.isEmpty() || !starts_like_jpeg(data))
+        return std::nullopt;
+    Work work;
+    if (!run_decompressor([&](j_decompress_ptr info) {
+            return run(info, data, nullptr, 0, bound, cancel, &work);
+        }))
+        return std::nullopt;
+    return finish(work);
 }
 
 #else
@@ -252,11 +315,23 @@ std::optional<ReducedJpeg> decode_reduced_jpeg_file(const QString& path, QSize b
 #ifdef GLIMRA_HAVE_JPEG
     if (bound.isEmpty() || !is_regular_file(path))
         return std::nullopt;
+    // Unbuffered: each chunk goes from the system straight into the decoder's buffer.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_FILE_BYTES ||
-        !starts_like_jpeg(file.peek(3)))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    return decode_reduced_jpeg(file.readAll(), bound, cancel);
+    QByteArray buffer(READ_CHUNK, Qt::Uninitialized);
+    const qint64 first = file.read(buffer.data(), buffer.size());
+    if (first < 3 || !starts_like_jpeg(QByteArrayView(buffer.constData(), first)))
+        return std::nullopt;
+    FileSource source;
+    source.file = &file;
+    source.buffer = &buffer;
+    Work work;
+    if (!run_decompressor([&](j_decompress_ptr info) {
+            return run(info, QByteArray(), &source, first, bound, cancel, &work);
+        }))
+        return std::nullopt;
+    return finish(work);
 #else
     Q_UNUSED(path);
     Q_UNUSED(bound);

@@ -35,8 +35,8 @@ QImageIOHandler::Transformations exif_orientation(QByteArrayView app1);
 std::optional<ReducedJpeg> decode_reduced_jpeg(const QByteArray& data, QSize bound,
                                                const std::atomic<bool>* cancel = nullptr);
 
-// The same for a regular file of at most a few hundred megabytes, read in one
-// go: the reader's small reads cost a sixth of the decode.
+// The same for a regular file, read a large piece at a time as the decoder
+// needs it: the reader's small reads cost a sixth of the decode.
 std::optional<ReducedJpeg> decode_reduced_jpeg_file(const QString& path, QSize bound,
                                                     const std::atomic<bool>* cancel = nullptr);
 
