@@ -71,6 +71,14 @@ Decoded from_reduced_jpeg(const ReducedJpeg& j) {
     return d;
 }
 
+// A reduced picture for the canvas carries the pixel ratio that gives it the
+// file's own size there. Set by the thread that made it: on an image already
+// shared, the window's thread would copy every pixel to set it.
+void give_file_size(Decoded& d) {
+    if (d.reduced && !d.image.isNull() && d.full_size.width() > 0)
+        d.image.setDevicePixelRatio(qreal(d.image.width()) / d.full_size.width());
+}
+
 Decoded decode_with_reader(const QString& path, QSize bound, const QColorSpace& display) {
     Decoded d;
     QImageReader reader(path);
@@ -159,11 +167,15 @@ void start_head_start(const QString& path, QSize bound) {
     }
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     auto work = [abs, bound, early, cancel]() -> std::optional<Decoded> {
+        Decoded d;
         if (std::optional<ReducedJpeg> j = decode_reduced_jpeg_file(abs, bound, cancel.get()))
-            return from_reduced_jpeg(*j);
-        if (early || *cancel)
+            d = from_reduced_jpeg(*j);
+        else if (early || *cancel)
             return std::nullopt;
-        return decode_with_reader(abs, bound, {});
+        else
+            d = decode_with_reader(abs, bound, {});
+        give_file_size(d);
+        return d;
     };
     head_start() = {abs, bound, QtConcurrent::run(work), cancel};
 }
@@ -209,9 +221,14 @@ struct DecodeService::Job : QRunnable {
             return finish({});
         Decoded d = request.work ? request.work(request.path)
                                  : decode_file(request.path, request.bound, request.display);
+        if (request.purpose == DecodePurpose::View)
+            give_file_size(d);
         // Left to here unless made with the decode, so a job cancelled meanwhile skips it.
         if (request.display.isValid() && d.shown.isNull() && !cancelled)
             d.shown = to_display(d.image, request.display);
+        // A converted copy is new here, so setting its ratio copies nothing.
+        if (!d.shown.isNull())
+            d.shown.setDevicePixelRatio(d.image.devicePixelRatio());
         finish(std::move(d));
     }
     void finish(Decoded d) {

@@ -17,6 +17,7 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMovie>
+#include <QRegion>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -296,21 +297,29 @@ void MainWindow::_on_decoded(const DecodeResult& r) {
         return;
     }
     // The reduced picture stands in at the file's own size in scene pixels, so
-    // the full one replaces it without moving or changing the zoom.
+    // the full one replaces it without moving or changing the zoom. The decode
+    // worker gave it that ratio already; set here, it would copy the picture.
     QPixmap pm = QPixmap::fromImage(shown_for(picture, display_color_space(view)));
     pm.setDevicePixelRatio(qreal(d.image.width()) / d.full_size.width());
     view->set_pixmap(pm);
+    // Behind the browser the full image waits until the canvas is shown or an
+    // edit asks for it. On the canvas the reduced picture goes on screen first,
+    // before the toolbar and the status bar catch up with it: the full decode
+    // starting beside that paint would hold the frame back.
+    const bool on_canvas = stack->currentIndex() != LIST_PAGE && isVisible();
+    if (on_canvas)
+        view->viewport()->repaint();
     end_failure_message(statusBar());
     _reduced_shown = true;
     _file_size = d.full_size;
     _file_bits = d.bits;
     _update_ui();
-    // Behind the browser the full image waits until the canvas is shown or an
-    // edit asks for it. On the canvas the reduced picture goes on screen first:
-    // the full decode starting beside that paint would hold the frame back.
     if (stack->currentIndex() != LIST_PAGE) {
-        if (isVisible())
-            repaint();
+        if (on_canvas) {
+            QRegion rest(rect());
+            rest -= QRect(view->viewport()->mapTo(this, QPoint()), view->viewport()->size());
+            repaint(rest);
+        }
         _submit_full();
     }
 }
