@@ -128,17 +128,18 @@ int run_application(int argc, char** argv) {
     if (answer_info_request(args))
         return 0;
     set_app_identity();
+    // A JPEG asked for is decoded while Qt loads, connects to the display and
+    // the window is made, from the first thing on: it takes longer than all of
+    // that. Anything else, or where the display's size cannot be known yet,
+    // from when Qt is up.
+    const QStringList paths = path_arguments(args);
+    const bool early =
+        !paths.isEmpty() && display_pixel_bound_possible() && decodes_before_qt(paths.first());
+    configure_image_reader();
+    if (early)
+        start_head_start(paths.first());
     // Qt loads these first thing, and binding their symbols is most of that.
     std::jthread display_libraries = preload_display_libraries();
-    // A JPEG asked for is decoded while Qt connects to the display and the
-    // window is made; anything else, or where the display's size is not known
-    // yet, from when Qt is up.
-    const QStringList paths = path_arguments(args);
-    const bool early = !paths.isEmpty() && decodes_before_qt(paths.first());
-    const QSize display = early ? display_pixel_bound() : QSize();
-    configure_image_reader();
-    if (!display.isEmpty())
-        start_head_start(paths.first(), display);
     // Its folder is read and sorted meanwhile too: thousands of names take longer.
     if (!paths.isEmpty())
         start_listing_ahead(paths.first());
@@ -178,7 +179,7 @@ int run_application(int argc, char** argv) {
     if (!paths.isEmpty())
         start_loading_image_plugins();
 
-    if (!paths.isEmpty() && display.isEmpty())
+    if (!paths.isEmpty() && !early)
         start_head_start(paths.first());
     // The screen reader bridge asks the display and the session bus in turn
     // when the first text is set; asked now, while the threads above fill the

@@ -136,6 +136,18 @@ FolderListing list_folder(const QString& folder) {
     return out;
 }
 
+bool display_pixel_bound_possible() {
+#ifdef Q_OS_WIN
+    return true;
+#elif defined(GLIMRA_HAVE_XCB)
+    // Only where Qt will use X: a Wayland session has no such size before Qt is up.
+    return x11_platform_expected(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"),
+                                 qgetenv("XDG_SESSION_TYPE"), qgetenv("DISPLAY"));
+#else
+    return false;
+#endif
+}
+
 QSize display_pixel_bound() {
 #ifdef Q_OS_WIN
     QSize largest;
@@ -151,9 +163,7 @@ QSize display_pixel_bound() {
     }
     return largest;
 #elif defined(GLIMRA_HAVE_XCB)
-    // Only where Qt will use X: a Wayland session has no such size before Qt is up.
-    if (!x11_platform_expected(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"),
-                               qgetenv("XDG_SESSION_TYPE"), qgetenv("DISPLAY")))
+    if (!display_pixel_bound_possible())
         return {};
     int number = 0;
     xcb_connection_t* c = ::xcb_connect(nullptr, &number);

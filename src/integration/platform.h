@@ -83,6 +83,9 @@ void lower_thread_priority();
 // server before Qt connects to it: the X screen (every monitor together), the
 // largest monitor on Windows. Empty where it cannot be known that early.
 QSize display_pixel_bound();
+// Whether display_pixel_bound may know the size, from the environment alone:
+// on Windows, and where Qt will use X.
+bool display_pixel_bound_possible();
 
 // The command line that starts this executable with `args`: the Windows form on
 // Windows, a Desktop Entry Exec value elsewhere.

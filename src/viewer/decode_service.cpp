@@ -136,10 +136,16 @@ Decoded decode_file(const QString& path, QSize bound, const QColorSpace& display
 
 namespace {
 
+// What a head start made, and the bound it decoded for: known only on its
+// thread when the display server is asked there.
+struct HeadResult {
+    std::optional<Decoded> decoded;
+    QSize bound;
+};
+
 struct HeadStart {
     QString path;
-    QSize bound;
-    QFuture<std::optional<Decoded>> decoded;
+    QFuture<HeadResult> decoded;
     std::shared_ptr<std::atomic<bool>> cancel;
 };
 
@@ -158,26 +164,29 @@ void start_head_start(const QString& path, QSize bound) {
         return;
     // The reader and its plug-ins wait for the application object.
     const bool early = !QCoreApplication::instance();
-    if (bound.isEmpty()) {
-        const QScreen* screen = early ? nullptr : QGuiApplication::primaryScreen();
+    if (bound.isEmpty() && !early) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen)
             return;
         // The canvas is not known yet; it is never larger than the screen.
         bound = screen->availableSize() * screen->devicePixelRatio();
     }
     auto cancel = std::make_shared<std::atomic<bool>>(false);
-    auto work = [abs, bound, early, cancel]() -> std::optional<Decoded> {
+    auto work = [abs, bound, early, cancel]() -> HeadResult {
+        // Asked here: the connection to the display server would otherwise hold
+        // back the start of the decode and of everything else the launch does.
+        const QSize box = bound.isEmpty() ? display_pixel_bound() : bound;
         Decoded d;
-        if (std::optional<ReducedJpeg> j = decode_reduced_jpeg_file(abs, bound, cancel.get()))
+        if (std::optional<ReducedJpeg> j = decode_reduced_jpeg_file(abs, box, cancel.get()))
             d = from_reduced_jpeg(*j);
         else if (early || *cancel)
-            return std::nullopt;
+            return {std::nullopt, box};
         else
-            d = decode_with_reader(abs, bound, {});
+            d = decode_with_reader(abs, box, {});
         give_file_size(d);
-        return d;
+        return {std::move(d), box};
     };
-    head_start() = {abs, bound, QtConcurrent::run(work), cancel};
+    head_start() = {abs, QtConcurrent::run(work), cancel};
 }
 
 std::function<Decoded(const QString& path)> take_head_start(const QString& path) {
@@ -189,9 +198,9 @@ std::function<Decoded(const QString& path)> take_head_start(const QString& path)
         return {};
     }
     // What the head start left undone the reader does, at the same size.
-    return [decoded = h.decoded, bound = h.bound](const QString& p) {
-        const std::optional<Decoded> d = decoded.result();
-        return d ? *d : decode_with_reader(p, bound, {});
+    return [decoded = h.decoded](const QString& p) {
+        const HeadResult r = decoded.result();
+        return r.decoded ? *r.decoded : decode_with_reader(p, r.bound, {});
     };
 }
 

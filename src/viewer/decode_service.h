@@ -74,7 +74,8 @@ Decoded decode_file(const QString& path, QSize bound = QSize(),
 // made, at most `bound` device pixels (the screen's size when empty). The
 // window's first decode of that path takes it over with `take_head_start`; a
 // folder starts nothing. Started before the application object exists, it
-// decodes only a JPEG; anything else waits for the window's decode.
+// decodes only a JPEG, and an empty bound is the display's, which its thread
+// asks the display server for; anything else waits for the window's decode.
 void start_head_start(const QString& path, QSize bound = QSize());
 // Hands over the head start of `path` (work for a DecodeRequest that waits for
 // it) and stops and forgets any other; empty when there is none.
