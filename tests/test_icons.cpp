@@ -458,9 +458,14 @@ void TestIcons::glyphs_cached_between_launches() {
     reset_icon_font_cache_for_tests(&none);
     FixtureTheme theme;
     theme.add(QStringLiteral("document-open"), Qt::red);
+    theme.add(QStringLiteral("list-add"), Qt::red);
     theme.activate();
     QFile::remove(glyph_cache_path());
     auto open_icon = [](MainWindow& w) { return TA::a_open(w)->icon().pixmap(64, 64).toImage(); };
+    // The browser's "크게" button, made when list mode is first needed.
+    auto larger_icon = [](MainWindow& w) {
+        return TA::b_larger(TA::browser(w))->icon().pixmap(64, 64).toImage().pixelColor(32, 32);
+    };
 
     QImage red;
     {
@@ -473,13 +478,17 @@ void TestIcons::glyphs_cached_between_launches() {
     // The theme's picture changed since: the cached one shows until the icon
     // thread has painted the new one, and the cache then holds the new one.
     theme.add(QStringLiteral("document-open"), Qt::blue);
+    theme.add(QStringLiteral("list-add"), Qt::blue);
     QIcon::setThemeName(QString());
     theme.activate(); // Qt reads the changed file anew
     {
         MainWindow second;
         QCOMPARE(open_icon(second), red);
+        // A browser made before the first paint, as a folder's launch makes it.
+        QCOMPARE(larger_icon(second), QColor(Qt::red));
         QVERIFY(TA::startup_finished(second));
         QCOMPARE(open_icon(second).pixelColor(32, 32), QColor(Qt::blue));
+        QCOMPARE(larger_icon(second), QColor(Qt::blue));
     }
     const int taken = glyphs_taken_ahead_for_tests();
     MainWindow third;
@@ -488,6 +497,9 @@ void TestIcons::glyphs_cached_between_launches() {
     // Served from the cache: the theme is not asked before the first paint.
     QVERIFY(!icon_theme_thread_busy());
     QCOMPARE(open_icon(third).pixelColor(32, 32), QColor(Qt::blue));
+    // The browser's five come from there too.
+    QCOMPARE(larger_icon(third), QColor(Qt::blue));
+    QCOMPARE(glyphs_taken_ahead_for_tests(), taken + 16 + 5);
 }
 
 void TestIcons::fallback_theme_data() {

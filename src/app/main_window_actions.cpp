@@ -5,6 +5,7 @@
 #include "app/texts.h"
 #include "branding/icons.h"
 #include "branding/theme_icons.h"
+#include "browser/browser.h"
 #include "integration/default_viewer.h"
 #include "viewer/image_view.h"
 
@@ -75,6 +76,8 @@ void MainWindow::_paint_glyphs_ahead() {
         if (!(c.options & OnEditBar))
             shown << command_glyph(c.text, c.glyph, c.fallback, c.options);
     shown << more_glyph();
+    // List mode may be the first page shown.
+    shown << browser_glyphs();
     paint_glyphs_ahead(shown);
 }
 
@@ -124,6 +127,8 @@ void MainWindow::_correct_stale_glyphs() {
             (this->*c.action)
                 ->setIcon(glyph_icon(command_glyph(c.text, c.glyph, c.fallback, c.options)));
     a_more->setIcon(glyph_icon(more_glyph()));
+    if (browser)
+        browser->renew_glyphs();
 }
 
 bool MainWindow::_paint_later_icon() {

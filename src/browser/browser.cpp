@@ -45,12 +45,10 @@ namespace glimra {
 
 namespace {
 
-QToolButton* nav_button(QWidget* parent, char16_t glyph, const QString& fallback,
-                        const QString& tip, const QStringList& theme_names = {}) {
+QToolButton* nav_button(QWidget* parent, const GlyphLook& look, const QString& tip) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QStringLiteral("navbtn"));
-    b->setIcon(glyph_icon(QString(QChar(glyph)), fallback, false, false,
-                          QString::fromLatin1(GLYPH_COLOR), theme_names));
+    b->setIcon(glyph_icon(look));
     b->setIconSize(QSize(16, 16));
     b->setAutoRaise(true);
     b->setToolTip(tip);
@@ -64,6 +62,21 @@ QString kind_of(const QListWidgetItem* card) {
 }
 
 } // namespace
+
+QList<GlyphLook> browser_glyphs() {
+    const auto look = [](char16_t glyph, const QString& fallback,
+                         const QStringList& theme_names = {}) {
+        GlyphLook l;
+        l.glyph = QString(QChar(glyph));
+        l.text_fallback = fallback;
+        l.theme_names = theme_names;
+        return l;
+    };
+    return {look(0xE72B, QStringLiteral("←")), look(0xE72A, QStringLiteral("→")),
+            look(0xE74A, QStringLiteral("↑")),
+            look(0xE71F, QStringLiteral("-"), {QStringLiteral("list-remove")}),
+            look(0xE8A3, QStringLiteral("+"), {QStringLiteral("list-add")})};
+}
 
 Browser::Browser(QWidget* parent, DecodeService* decoder)
     : QWidget(parent)
@@ -92,9 +105,10 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     auto* nav = new QHBoxLayout(navbar);
     nav->setContentsMargins(6, 3, 6, 3);
     nav->setSpacing(2);
-    b_back = nav_button(navbar, 0xE72B, QStringLiteral("←"), QStringLiteral("뒤로 (Alt+←)"));
-    b_fwd = nav_button(navbar, 0xE72A, QStringLiteral("→"), QStringLiteral("앞으로 (Alt+→)"));
-    b_up = nav_button(navbar, 0xE74A, QStringLiteral("↑"), QStringLiteral("상위 폴더 (Backspace)"));
+    const QList<GlyphLook> glyphs = browser_glyphs();
+    b_back = nav_button(navbar, glyphs[0], QStringLiteral("뒤로 (Alt+←)"));
+    b_fwd = nav_button(navbar, glyphs[1], QStringLiteral("앞으로 (Alt+→)"));
+    b_up = nav_button(navbar, glyphs[2], QStringLiteral("상위 폴더 (Backspace)"));
     connect(b_back, &QToolButton::clicked, this, &Browser::back);
     connect(b_fwd, &QToolButton::clicked, this, &Browser::forward);
     connect(b_up, &QToolButton::clicked, this, &Browser::go_up);
@@ -106,15 +120,13 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     connect(addr, &QLineEdit::returnPressed, this,
             [this] { navigate(clean_address(addr->text())); });
 
-    b_smaller = nav_button(navbar, 0xE71F, QStringLiteral("-"), QStringLiteral("작게"),
-                           {QStringLiteral("list-remove")});
+    b_smaller = nav_button(navbar, glyphs[3], QStringLiteral("작게"));
     slider = new QSlider(Qt::Horizontal, navbar);
     slider->setRange(72, THUMB_MAX);
     slider->setValue(thumb);
     slider->setFixedWidth(110);
     slider->setAccessibleName(QStringLiteral("썸네일 크기"));
-    b_larger = nav_button(navbar, 0xE8A3, QStringLiteral("+"), QStringLiteral("크게"),
-                          {QStringLiteral("list-add")});
+    b_larger = nav_button(navbar, glyphs[4], QStringLiteral("크게"));
     // Connected after the start value is set, so building calls no set_thumb.
     connect(slider, &QSlider::valueChanged, this, &Browser::set_thumb);
     connect(b_smaller, &QToolButton::clicked, this,
@@ -235,6 +247,13 @@ void Browser::navigate(const QString& target, const QString& select_, bool recor
     b_back->setEnabled(hpos > 0);
     b_fwd->setEnabled(hpos < history.size() - 1);
     b_up->setEnabled(!parent_path(folder).isEmpty());
+}
+
+void Browser::renew_glyphs() {
+    const QList<GlyphLook> glyphs = browser_glyphs();
+    const QList<QToolButton*> buttons{b_back, b_fwd, b_up, b_smaller, b_larger};
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        buttons[i]->setIcon(glyph_icon(glyphs[i]));
 }
 
 void Browser::back() {

@@ -34,6 +34,7 @@ struct TestAccess;
 }
 
 class DecodeService;
+struct GlyphLook;
 class NameColumnModel;
 class PreviewLabel;
 struct FittedPreview;
@@ -62,6 +63,10 @@ inline constexpr char KIND_IMG[] = "img";
 inline constexpr char KIND_DIR[] = "dir";
 inline constexpr char KIND_UP[] = "up";
 
+// The navigation bar's glyphs (back, forward, up, smaller, larger), which the
+// window has painted ahead with its own.
+QList<GlyphLook> browser_glyphs();
+
 // The page of list mode: folder tree, card grid and preview.
 class Browser : public QWidget, public CardSource {
     Q_OBJECT
@@ -87,6 +92,9 @@ public:
     void focus_grid();
 
     void set_thumb(int v);
+    // Sets the navigation bar's glyphs again, once those served from the last
+    // launch's cache proved stale.
+    void renew_glyphs();
 
     // Controls of the window around the browser (its toolbar) that paint with
     // the browser's own bars: in the frame after the cards when the browser
