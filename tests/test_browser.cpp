@@ -135,6 +135,7 @@ private Q_SLOTS:
     void cards_scrolled_past_give_back_their_threads();
     void tree_paints_after_the_first_frame();
     void tree_waits_for_ready_cards_in_view();
+    void tree_finds_the_folder_once_it_paints();
     void cards_in_view_decode_alone_until_the_tree_paints();
     void results_of_a_folder_left_are_dropped();
     void folder_cards_get_first_image();
@@ -770,6 +771,29 @@ void TestBrowser::tree_waits_for_ready_cards_in_view() {
     TA::_load_some(b);
     QVERIFY(TA::grid(b)->item(1)->data(THUMB_ROLE).isValid());
     QTRY_VERIFY(TA::tree(b)->updatesEnabled());
+}
+
+void TestBrowser::tree_finds_the_folder_once_it_paints() {
+    const QString first = make_dir("treelater/first"), second = make_dir("treelater/second");
+    Browser b;
+    b.resize(900, 500);
+    QTreeView* tree = TA::tree(b);
+    const auto in_tree = [tree] {
+        return tree->currentIndex().data(QFileSystemModel::FilePathRole).toString();
+    };
+    // Off screen the tree reads nothing of the path.
+    b.navigate(first);
+    QVERIFY(!tree->currentIndex().isValid());
+    b.show();
+    QTRY_COMPARE(in_tree(), QDir::fromNativeSeparators(first));
+    // On screen it follows at once; a folder entered while hidden, once shown again.
+    b.navigate(second);
+    QCOMPARE(in_tree(), QDir::fromNativeSeparators(second));
+    b.hide();
+    b.navigate(first);
+    QCOMPARE(in_tree(), QDir::fromNativeSeparators(second));
+    b.show();
+    QTRY_COMPARE(in_tree(), QDir::fromNativeSeparators(first));
 }
 
 void TestBrowser::cards_in_view_decode_alone_until_the_tree_paints() {

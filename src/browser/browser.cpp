@@ -236,13 +236,12 @@ void Browser::navigate(const QString& target, const QString& select_, bool recor
     }
     folder = path;
     addr->setText(path);
-    const QModelIndex node =
-        _tree_names->mapFromSource(fs->index(QDir::fromNativeSeparators(path)));
-    if (node.isValid()) {
-        tree->setCurrentIndex(node);
-        tree->expand(node);
-        tree->scrollTo(node);
-    }
+    // Finding the folder in the tree reads every folder of its path; while
+    // the browser is off screen or the tree waits for the cards' first frame,
+    // that waits too.
+    _tree_behind = true;
+    if (isVisible() && tree->updatesEnabled())
+        _show_folder_in_tree();
     refresh(select);
     b_back->setEnabled(hpos > 0);
     b_fwd->setEnabled(hpos < history.size() - 1);
@@ -254,6 +253,17 @@ void Browser::renew_glyphs() {
     const QList<QToolButton*> buttons{b_back, b_fwd, b_up, b_smaller, b_larger};
     for (qsizetype i = 0; i < buttons.size(); ++i)
         buttons[i]->setIcon(glyph_icon(glyphs[i]));
+}
+
+void Browser::_show_folder_in_tree() {
+    _tree_behind = false;
+    const QModelIndex node =
+        _tree_names->mapFromSource(fs->index(QDir::fromNativeSeparators(folder)));
+    if (node.isValid()) {
+        tree->setCurrentIndex(node);
+        tree->expand(node);
+        tree->scrollTo(node);
+    }
 }
 
 void Browser::back() {
@@ -510,6 +520,8 @@ void Browser::_release_next() {
         if (!w)
             continue;
         w->setUpdatesEnabled(true);
+        if (w == tree && _tree_behind)
+            _show_folder_in_tree();
         if (w->isVisible()) {
             auto* area = qobject_cast<QAbstractScrollArea*>(w);
             QWidget* painted = area ? area->viewport() : w;
@@ -526,9 +538,13 @@ void Browser::_release_all() {
     _bars_held = 0;
     _stop_awaiting();
     while (!_held.isEmpty()) {
-        for (QWidget* w : _held.takeFirst())
-            if (w)
-                w->setUpdatesEnabled(true);
+        for (QWidget* w : _held.takeFirst()) {
+            if (!w)
+                continue;
+            w->setUpdatesEnabled(true);
+            if (w == tree && _tree_behind)
+                _show_folder_in_tree();
+        }
     }
     _on_tree_released();
 }

@@ -167,6 +167,8 @@ private:
     void _release_all();
     // The tree may paint now: the cards out of view may decode too.
     void _on_tree_released();
+    // Makes the folder shown the tree's current row, its path read and expanded.
+    void _show_folder_in_tree();
     void _stop_awaiting();
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -194,6 +196,8 @@ private:
     // cards in view to get the thumbnails that are ready.
     bool _staging = false;
     bool _tree_waits = false;
+    // The tree does not show the folder yet.
+    bool _tree_behind = false;
     bool _grid_painted = false;
     // What paints after the first frame, a part per frame, first to last: the
     // window's own chrome when it is the window's first frame, the bars and
