@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "app/startup.h"
+#include "browser/browser.h"
 #include "browser/card_geometry.h"
 #include "browser/listing.h"
 #include "browser/thumbnails.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void same_folder_by_case();
     void special_files_are_no_images();
     void empty_path_lists_nothing();
+    void huge_folder_goes_on_the_grid_in_growing_pieces();
 
 private:
     QTemporaryDir tmp;
@@ -445,6 +447,31 @@ void TestBrowserRules::empty_path_lists_nothing() {
     QDir::setCurrent(here);
     QVERIFY(e.folders.isEmpty() && e.images.isEmpty());
     QCOMPARE(found, QString());
+}
+
+void TestBrowserRules::huge_folder_goes_on_the_grid_in_growing_pieces() {
+    // The grid lays out all its cards each time some are added: 100,000 cards
+    // made a turn's worth at a time must not go on in fifty pieces.
+    constexpr qsizetype total = 100000;
+    QVERIFY(!cards_due(1, 0, false));
+    QVERIFY(!cards_due(1, 0, true));
+    qsizetype made = 0, on_grid = 1, pieces = 0;
+    int turns = 0;
+    while (on_grid < total + 1) {
+        QVERIFY(++turns < 200);
+        made = std::min(total, made + CARDS_PER_TURN);
+        const qsizetype waiting = made - (on_grid - 1);
+        // The first cards show at once, and no more than a turn's worth
+        // beyond a quarter of the grid ever waits.
+        QVERIFY(turns > 1 || cards_due(on_grid, waiting, made == total));
+        QVERIFY(waiting <= on_grid / 4 + CARDS_PER_TURN);
+        if (cards_due(on_grid, waiting, made == total)) {
+            on_grid += waiting;
+            ++pieces;
+        }
+    }
+    QCOMPARE(turns, int(total / CARDS_PER_TURN));
+    QVERIFY2(pieces <= 20, qPrintable(QString::number(pieces)));
 }
 
 GLIMRA_TEST_MAIN(TestBrowserRules)

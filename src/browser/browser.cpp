@@ -61,6 +61,14 @@ QString kind_of(const QListWidgetItem* card) {
     return card->data(KIND_ROLE).toString();
 }
 
+QListWidgetItem* make_card(const QString& name, const QString& path, const QString& kind) {
+    auto* card = new QListWidgetItem(name);
+    card->setData(PATH_ROLE, path);
+    card->setData(KIND_ROLE, kind);
+    card->setToolTip(path);
+    return card;
+}
+
 } // namespace
 
 QList<GlyphLook> browser_glyphs() {
@@ -341,22 +349,38 @@ void Browser::_add_cards(qsizetype limit) {
     const qsizetype total = folders + _to_add.images.size();
     const qsizetype end = total - _added > limit ? _added + limit : total;
     const int first_row = grid->count();
-    {
+    // Made off the grid, where setting a card's data costs no signals.
+    for (; _added < end; ++_added) {
+        const bool is_folder = _added < folders;
+        const QString& name =
+            is_folder ? _to_add.folders[_added] : _to_add.images[_added - folders];
+        _made.emplace_back(make_card(name, join_path(folder, name),
+                                     QLatin1String(is_folder ? KIND_DIR : KIND_IMG)));
+    }
+    if (cards_due(first_row, qsizetype(_made.size()), _added == total)) {
         // One status and one preview update at the end instead of one per card.
         const QSignalBlocker quiet(grid);
-        for (; _added < end; ++_added) {
-            const bool is_folder = _added < folders;
-            const QString& name =
-                is_folder ? _to_add.folders[_added] : _to_add.images[_added - folders];
-            _add(name, join_path(folder, name), QLatin1String(is_folder ? KIND_DIR : KIND_IMG));
-        }
+        for (std::unique_ptr<QListWidgetItem>& card : _made)
+            grid->addItem(card.release());
+        _made.clear();
+    }
+    const qsizetype on_grid = _added - qsizetype(_made.size());
+    if (on_grid == total) {
+        _fill_timer->stop();
+        _to_add = FolderEntries();
+        _added = 0;
+    } else {
+        if (!_fill_timer->isActive())
+            _fill_timer->start();
+        if (grid->count() == first_row)
+            return;
     }
     for (int row = first_row; row < grid->count(); ++row)
         _queue << row;
 
     const int up = grid->count() > 0 && kind_of(grid->item(0)) == QLatin1String(KIND_UP);
     int row = -1;
-    if (_wanted >= 0 && _wanted < _added) {
+    if (_wanted >= 0 && _wanted < on_grid) {
         if (grid->currentItem() == _placed)
             row = up + int(_wanted);
         _wanted = -1;
@@ -369,14 +393,8 @@ void Browser::_add_cards(qsizetype limit) {
         _placed = grid->item(row);
         grid->scrollToItem(_placed, QAbstractItemView::PositionAtCenter);
     }
-    if (_added == total) {
-        _fill_timer->stop();
-        _to_add = FolderEntries();
-        _added = 0;
+    if (!_fill_timer->isActive())
         _wanted = -1;
-    } else if (!_fill_timer->isActive()) {
-        _fill_timer->start();
-    }
     _submit_thumbs();
     _schedule_turn();
     emit_status();
@@ -391,6 +409,7 @@ void Browser::_stop_listing() {
     _fill_timer->stop();
     _to_add = FolderEntries();
     _added = 0;
+    _made.clear();
     _wanted = -1;
     _placed = nullptr;
 }
@@ -429,7 +448,8 @@ void Browser::emit_status() {
     const bool has_up = grid->count() > 0 && kind_of(grid->item(0)) == QLatin1String(KIND_UP);
     // While a large folder fills, the total already counts the cards to come;
     // while it is still being sorted the total is not known, and stays empty.
-    const qsizetype to_come = _to_add.folders.size() + _to_add.images.size() - _added;
+    const qsizetype to_come =
+        _to_add.folders.size() + _to_add.images.size() - _added + qsizetype(_made.size());
     const QString total =
         _listing ? QString() : total_text(grid->count() - int(has_up) + int(to_come));
     Q_EMIT statusChanged(current.isEmpty() ? QString() : image_bits(current),
@@ -601,11 +621,7 @@ void Browser::focus_grid() {
 }
 
 void Browser::_add(const QString& name, const QString& path, const QString& kind) {
-    auto* card = new QListWidgetItem(name);
-    card->setData(PATH_ROLE, path);
-    card->setData(KIND_ROLE, kind);
-    card->setToolTip(path);
-    grid->addItem(card);
+    grid->addItem(make_card(name, path, kind));
 }
 
 void Browser::_activate(QListWidgetItem* card) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "browser/card_delegate.h"
 #include "browser/folder_icon_provider.h"
@@ -50,7 +51,7 @@ inline constexpr int THUMBS_PER_TURN = 4;
 // A folder of more entries than this is sorted in a worker and put on the grid
 // over several turns of the event loop; a smaller one appears complete at once.
 inline constexpr int LISTED_AT_ONCE = 4000;
-// Cards such a folder puts on the grid per turn.
+// Cards made for such a folder per turn; they go on the grid as cards_due says.
 inline constexpr int CARDS_PER_TURN = 2000;
 
 // Data roles of a card.
@@ -218,10 +219,12 @@ private:
     QPixmap folder_icon;
     // The worker sorting a large folder's listing.
     QFutureWatcher<SortedCards>* _listing = nullptr;
-    // Cards waiting for their turn, how many of them are on the grid already,
-    // and which of them to make current (-1 for none).
+    // Cards waiting for their turn, how many of them are made already (the
+    // last of those waiting in _made to go on the grid), and which of them to
+    // make current (-1 for none).
     FolderEntries _to_add;
     qsizetype _added = 0;
+    std::vector<std::unique_ptr<QListWidgetItem>> _made;
     qsizetype _wanted = -1;
     // The card the listing made current; once the user has moved away from it,
     // a wanted card that arrives later no longer takes the cursor.

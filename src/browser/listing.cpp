@@ -54,6 +54,10 @@ QString image_bits(const QString& path) {
     return QStringLiteral("%1 x %2 x %3").arg(size.width()).arg(size.height()).arg(bits);
 }
 
+bool cards_due(qsizetype on_grid, qsizetype waiting, bool all_made) {
+    return waiting > 0 && (all_made || waiting * 4 >= on_grid);
+}
+
 QString join_path(const QString& folder, const QString& name) {
     if (folder.endsWith(QDir::separator()) || folder.endsWith(QLatin1Char('/')))
         return folder + name;

@@ -37,6 +37,13 @@ struct SortedCards {
     qsizetype selected = -1;
 };
 
+// Whether the cards made so far for a large folder go on the grid now. The
+// grid lays out every card again each time cards are added, so after the
+// first ones they go on in pieces that grow it by at least a quarter, and the
+// rest once all are made: a few dozen layouts of 100,000 cards become a dozen
+// or two of a growing grid.
+bool cards_due(qsizetype on_grid, qsizetype waiting, bool all_made);
+
 // The folder joined with a bare name, with the native separator.
 QString join_path(const QString& folder, const QString& name);
 
