@@ -131,6 +131,7 @@ private Q_SLOTS:
     void loader_pauses_while_hidden();
     void thumbnails_go_on_cards_in_queue_order();
     void thumbnails_read_before_showing_are_in_the_first_frame();
+    void card_chosen_before_showing_is_centred_once_shown();
     void cards_in_view_go_first();
     void cards_scrolled_past_give_back_their_threads();
     void tree_paints_after_the_first_frame();
@@ -595,6 +596,26 @@ void TestBrowser::thumbnails_read_before_showing_are_in_the_first_frame() {
                  qPrintable(QString::number(row)));
     // The current card's thumbnail stands in for the preview there.
     QVERIFY(!TA::_pm(TA::preview(b)).isNull());
+}
+
+void TestBrowser::card_chosen_before_showing_is_centred_once_shown() {
+    const QString dir = make_dir("centred");
+    for (int i = 0; i < 80; ++i)
+        test::write_image(dir, QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    Browser b;
+    b.resize(900, 500);
+    // As a launch with a file enters its folder in list mode: before the window shows.
+    b.navigate(dir, QDir(dir).filePath(QStringLiteral("p40.png")));
+    b.show();
+    QListWidget* grid = TA::grid(b);
+    QCOMPARE(grid->currentItem()->text(), QStringLiteral("p40.png"));
+    const QRect card = grid->visualItemRect(grid->currentItem());
+    const QRect shown = grid->viewport()->rect();
+    QVERIFY(shown.contains(card));
+    // Centred: as far from the top of the view as from its bottom, within a card.
+    QVERIFY2(std::abs((card.top() - shown.top()) - (shown.bottom() - card.bottom())) <=
+                 card.height(),
+             qPrintable(QStringLiteral("%1 in %2").arg(card.top()).arg(shown.height())));
 }
 
 void TestBrowser::cards_in_view_go_first() {

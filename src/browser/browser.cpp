@@ -38,6 +38,7 @@
 #include <QtConcurrent>
 
 #include <limits>
+#include <utility>
 
 #include <algorithm>
 
@@ -391,7 +392,12 @@ void Browser::_add_cards(qsizetype limit) {
         // Plain setCurrentRow would leave the parent card selected beside it.
         grid->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
         _placed = grid->item(row);
-        grid->scrollToItem(_placed, QAbstractItemView::PositionAtCenter);
+        // Off screen the grid is not laid out at its size yet: centred now, the
+        // card would be centred in a grid of another width, at the cost of
+        // laying out every card twice.
+        _center_placed = !isVisible();
+        if (!_center_placed)
+            grid->scrollToItem(_placed, QAbstractItemView::PositionAtCenter);
     }
     if (!_fill_timer->isActive())
         _wanted = -1;
@@ -473,6 +479,8 @@ void Browser::showEvent(QShowEvent* e) {
         connect(w, &QWindow::screenChanged, this, &Browser::_on_screen_changed,
                 Qt::UniqueConnection);
     _on_screen_changed();
+    if (std::exchange(_center_placed, false) && _placed && _placed == grid->currentItem())
+        grid->scrollToItem(_placed, QAbstractItemView::PositionAtCenter);
     _submit_thumbs();
     _schedule_turn();
     if (!_staging) {

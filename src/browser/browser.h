@@ -229,6 +229,8 @@ private:
     // The card the listing made current; once the user has moved away from it,
     // a wanted card that arrives later no longer takes the cursor.
     QListWidgetItem* _placed = nullptr;
+    // The placed card waits for the grid to be shown to be scrolled to the centre.
+    bool _center_placed = false;
     QTimer* _fill_timer = nullptr;
 
     QToolButton* b_back = nullptr;
