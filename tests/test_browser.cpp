@@ -6,6 +6,7 @@
 #include "browser/card_delegate.h"
 #include "browser/card_geometry.h"
 #include "browser/preview_label.h"
+#include "browser/strip_painter.h"
 #include "browser/thumbnail_cache.h"
 #include "browser/thumbnails.h"
 #include "integration/platform.h"
@@ -135,6 +136,10 @@ private Q_SLOTS:
     void cards_in_view_go_first();
     void cards_scrolled_past_give_back_their_threads();
     void tree_paints_after_the_first_frame();
+    void strips_cover_the_area_once_data();
+    void strips_cover_the_area_once();
+    void scroll_bars_in_strips_look_as_painted_whole_data();
+    void scroll_bars_in_strips_look_as_painted_whole();
     void tree_waits_for_ready_cards_in_view();
     void tree_finds_the_folder_once_it_paints();
     void cards_in_view_decode_alone_until_the_tree_paints();
@@ -760,6 +765,86 @@ void TestBrowser::tree_paints_after_the_first_frame() {
     QVERIFY(!bar->updatesEnabled());
     QVERIFY(chrome->updatesEnabled());
     QTRY_VERIFY(bar->updatesEnabled() && tree->updatesEnabled());
+}
+
+void TestBrowser::strips_cover_the_area_once_data() {
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QList<QRect>>("strips");
+    QTest::newRow("rows left over")
+        << QRect(3, 10, 14, 150) << 64
+        << QList<QRect>{QRect(3, 10, 14, 64), QRect(3, 74, 14, 64), QRect(3, 138, 14, 22)};
+    QTest::newRow("whole strips") << QRect(0, 0, 14, 128) << 64
+                                  << QList<QRect>{QRect(0, 0, 14, 64), QRect(0, 64, 14, 64)};
+    QTest::newRow("short") << QRect(0, 5, 200, 14) << 64 << QList<QRect>{QRect(0, 5, 200, 14)};
+    QTest::newRow("empty") << QRect() << 64 << QList<QRect>{};
+    QTest::newRow("no rows") << QRect(0, 0, 14, 100) << 0 << QList<QRect>{};
+}
+
+void TestBrowser::strips_cover_the_area_once() {
+    QFETCH(QRect, area);
+    QFETCH(int, rows);
+    QFETCH(QList<QRect>, strips);
+    QCOMPARE(paint_strips(area, rows), strips);
+}
+
+void TestBrowser::scroll_bars_in_strips_look_as_painted_whole_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("pressed");
+    QTest::addColumn<int>("strip_paints");
+    QTest::newRow("tall, at the top") << 700 << 0 << false << 1;
+    QTest::newRow("tall, midway") << 700 << 430 << false << 1;
+    QTest::newRow("tall, handle held") << 700 << 430 << true << 1;
+    QTest::newRow("tall, at the end") << 500 << 1000 << false << 1;
+    QTest::newRow("short, painted whole") << 60 << 430 << false << 0;
+}
+
+// The style itself decides every pixel: painted strip by strip, a scroll bar
+// is the very picture it paints in one go, in each of its states.
+void TestBrowser::scroll_bars_in_strips_look_as_painted_whole() {
+    QFETCH(int, height);
+    QFETCH(int, value);
+    QFETCH(bool, pressed);
+    QFETCH(int, strip_paints);
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QWidget { background: #ffffff; }"));
+    auto* whole = new QScrollBar(Qt::Vertical, &window);
+    auto* strips = new QScrollBar(Qt::Vertical, &window);
+    StripPainter painter;
+    painter.watch(strips);
+    for (QScrollBar* bar : {whole, strips}) {
+        bar->setRange(0, 1000);
+        bar->setPageStep(120);
+        bar->setValue(value);
+        bar->resize(14, height);
+    }
+    strips->move(20, 0);
+    window.resize(40, height);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (pressed) {
+        for (QScrollBar* bar : {whole, strips}) {
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = Qt::Vertical;
+            option.maximum = bar->maximum();
+            option.pageStep = bar->pageStep();
+            option.sliderPosition = option.sliderValue = value;
+            const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                              QStyle::SC_ScrollBarSlider, bar);
+            QTest::mousePress(bar, Qt::LeftButton, {}, handle.center());
+            QVERIFY(bar->isSliderDown());
+        }
+    }
+    TA::_painted(painter) = 0;
+    const QImage want = whole->grab().toImage();
+    const QImage got = strips->grab().toImage();
+    QCOMPARE(TA::_painted(painter), strip_paints);
+    QCOMPARE(got, want);
+    if (pressed)
+        for (QScrollBar* bar : {whole, strips})
+            QTest::mouseRelease(bar, Qt::LeftButton);
 }
 
 void TestBrowser::tree_waits_for_ready_cards_in_view() {

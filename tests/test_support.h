@@ -185,8 +185,10 @@ struct TestAccess {
     GLIMRA_TEST_METHOD(_load_some)
     GLIMRA_TEST_METHOD(_update_preview)
 
-    // PreviewLabel and CardDelegate.
+    // PreviewLabel, CardDelegate and StripPainter.
     GLIMRA_TEST_MEMBER(_pm)
+    GLIMRA_TEST_MEMBER(_painted)
+    GLIMRA_TEST_MEMBER(_strips)
     GLIMRA_TEST_METHOD(_rescale)
     GLIMRA_TEST_METHOD(_elided)
     static void badge(QPainter* p, const QRectF& card, const QString& text) {

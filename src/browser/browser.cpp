@@ -195,6 +195,8 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     // Scrolling, End and resizing bring other cards into view: they go first.
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, _rerank_timer,
             qOverload<>(&QTimer::start));
+    _strips.watch(grid->verticalScrollBar());
+    _strips.watch(tree->verticalScrollBar());
 
     auto* pane = new QWidget(splitter);
     _pane = pane;

@@ -16,6 +16,7 @@
 #include "browser/card_delegate.h"
 #include "browser/folder_icon_provider.h"
 #include "browser/listing.h"
+#include "browser/strip_painter.h"
 
 template <typename T> class QFutureWatcher;
 class QFileSystemModel;
@@ -249,6 +250,8 @@ private:
     QListWidget* grid = nullptr;
     QSplitter* splitter = nullptr;
     PreviewLabel* preview = nullptr;
+    // The tall scroll bars paint through it.
+    StripPainter _strips;
 };
 
 } // namespace glimra
