@@ -394,12 +394,10 @@ void Browser::_add_cards(qsizetype limit) {
         // Plain setCurrentRow would leave the parent card selected beside it.
         grid->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
         _placed = grid->item(row);
-        // Off screen the grid is not laid out at its size yet: centred now, the
-        // card would be centred in a grid of another width, at the cost of
-        // laying out every card twice.
+        grid->scrollToItem(_placed, QAbstractItemView::PositionAtCenter);
+        // Off screen the grid is not laid out at its size yet, and the card
+        // was centred in a grid of another width: once shown, it is again.
         _center_placed = !isVisible();
-        if (!_center_placed)
-            grid->scrollToItem(_placed, QAbstractItemView::PositionAtCenter);
     }
     if (!_fill_timer->isActive())
         _wanted = -1;

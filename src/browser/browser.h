@@ -230,7 +230,7 @@ private:
     // The card the listing made current; once the user has moved away from it,
     // a wanted card that arrives later no longer takes the cursor.
     QListWidgetItem* _placed = nullptr;
-    // The placed card waits for the grid to be shown to be scrolled to the centre.
+    // The placed card is centred again once the grid is shown at its size.
     bool _center_placed = false;
     QTimer* _fill_timer = nullptr;
 
