@@ -1,12 +1,13 @@
 // The browser's listing of a 10,000-image folder beside a bare directory walk,
 // its bounded thumbnail read of large JPEGs beside a bare scaled QImageReader
-// read, the longest pause of the event loop while the loader works, and how
-// soon keys are answered on entering a folder of 100,000 images, what one
+// read, the longest pause of the event loop while the loader works, sorting
+// and how soon keys are answered on entering a folder of 100,000 images, what one
 // frame of a grid full of thumbnails costs to paint, and how soon a folder
 // seen before shows the thumbnails in view.
 #include "../tests/test_support.h"
 #include "app/startup.h"
 #include "browser/browser.h"
+#include "browser/listing.h"
 #include "browser/thumbnails.h"
 
 #include <QApplication>
@@ -221,6 +222,18 @@ void BM_LoaderLongestPause(benchmark::State& state) {
     state.counters["fill_ms"] = total / double(state.iterations());
 }
 
+// What the worker does with a folder of 100,000 images once it is read: the
+// cards it lists, in natural order, before the first of them can go on the grid.
+void BM_SortHugeListing(benchmark::State& state) {
+    QList<FolderEntry> listed;
+    for (int i = 0; i < HUGE_FOLDER; ++i)
+        listed.append(
+            {QStringLiteral("IMG_%1.png").arg((qint64(i) * 7919) % HUGE_FOLDER), EntryKind::File});
+    const QString folder = QStringLiteral("/pictures/huge");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(folder_cards(folder, listed).images.size());
+}
+
 // What a user feels on entering a folder of 100,000 images: keys pressed from
 // the moment the folder is asked for, each timed from its posting until the
 // grid has handled it, over the first three seconds (the folder tree's
@@ -368,6 +381,7 @@ void BM_WarmVisibleGrid(benchmark::State& state) {
 BENCHMARK(BM_WarmVisibleGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_PaintCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyLatencyHugeFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SortHugeListing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadThumb)->Unit(benchmark::kMillisecond)->MinTime(5.0);
