@@ -547,9 +547,7 @@ void Browser::_release_next() {
     for (QWidget* w : _held.takeFirst()) {
         if (!w)
             continue;
-        w->setUpdatesEnabled(true);
-        if (w == tree && _tree_behind)
-            _show_folder_in_tree();
+        _let_paint(w);
         if (w->isVisible()) {
             auto* area = qobject_cast<QAbstractScrollArea*>(w);
             QWidget* painted = area ? area->viewport() : w;
@@ -566,15 +564,17 @@ void Browser::_release_all() {
     _bars_held = 0;
     _stop_awaiting();
     while (!_held.isEmpty()) {
-        for (QWidget* w : _held.takeFirst()) {
-            if (!w)
-                continue;
-            w->setUpdatesEnabled(true);
-            if (w == tree && _tree_behind)
-                _show_folder_in_tree();
-        }
+        for (QWidget* w : _held.takeFirst())
+            if (w)
+                _let_paint(w);
     }
     _on_tree_released();
+}
+
+void Browser::_let_paint(QWidget* w) {
+    w->setUpdatesEnabled(true);
+    if (w == tree && _tree_behind)
+        _show_folder_in_tree();
 }
 
 void Browser::_on_tree_released() {

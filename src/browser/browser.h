@@ -167,6 +167,8 @@ private:
     void _maybe_release_next();
     void _release_next();
     void _release_all();
+    // A held part may paint again; the tree first finds the folder it waited to show.
+    void _let_paint(QWidget* w);
     // The tree may paint now: the cards out of view may decode too.
     void _on_tree_released();
     // Makes the folder shown the tree's current row, its path read and expanded.
