@@ -5,6 +5,7 @@
 #include "browser/browser.h"
 #include "browser/card_delegate.h"
 #include "browser/card_geometry.h"
+#include "browser/folder_tree.h"
 #include "browser/preview_label.h"
 #include "browser/strip_painter.h"
 #include "browser/thumbnail_cache.h"
@@ -53,6 +54,30 @@ QStringList names_of(const Browser& b) {
 QString kind_at(const Browser& b, int row) {
     return TA::grid(b)->item(row)->data(KIND_ROLE).toString();
 }
+
+// The first paint of each part, in order, and the frame of the window `top` it came in.
+struct PaintLog : QObject {
+    QObject* top = nullptr;
+    QHash<QObject*, QString> names;
+    QStringList order;
+    QList<int> frames;
+    int frame = 0;
+    void watch() {
+        for (QObject* o : names.keys())
+            o->installEventFilter(this);
+    }
+    int frame_of(const QString& name) const { return frames.value(order.indexOf(name), -1); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == top && e->type() == QEvent::UpdateRequest)
+            ++frame;
+        if (e->type() == QEvent::Paint && names.contains(watched) &&
+            !order.contains(names.value(watched))) {
+            order << names.value(watched);
+            frames << frame;
+        }
+        return false;
+    }
+};
 
 // A decode service of one thread that a job of the test's own holds until the
 // gate opens (at the latest when the gate goes), so no other decode starts.
@@ -142,6 +167,8 @@ private Q_SLOTS:
     void scroll_bars_in_strips_look_as_painted_whole();
     void tree_waits_for_ready_cards_in_view();
     void tree_finds_the_folder_once_it_paints();
+    void tree_read_ahead_lists_the_folders_beside_the_path();
+    void tree_read_ahead_paints_with_the_cards();
     void cards_in_view_decode_alone_until_the_tree_paints();
     void results_of_a_folder_left_are_dropped();
     void folder_cards_get_first_image();
@@ -705,24 +732,7 @@ void TestBrowser::tree_paints_after_the_first_frame() {
     b->paint_after_cards(chrome);
     top.resize(900, 540);
     b->navigate(dir);
-    // The first paint of each part, in order, and the frame it came in.
-    struct PaintLog : QObject {
-        QObject* top = nullptr;
-        QHash<QObject*, QString> names;
-        QStringList order;
-        QList<int> frames;
-        int frame = 0;
-        bool eventFilter(QObject* watched, QEvent* e) override {
-            if (watched == top && e->type() == QEvent::UpdateRequest)
-                ++frame;
-            if (e->type() == QEvent::Paint && names.contains(watched) &&
-                !order.contains(names.value(watched))) {
-                order << names.value(watched);
-                frames << frame;
-            }
-            return false;
-        }
-    } log;
+    PaintLog log;
     QListWidget* grid = TA::grid(b);
     QTreeView* tree = TA::tree(b);
     auto* bar = b->findChild<QWidget*>(QStringLiteral("navbar"));
@@ -736,8 +746,7 @@ void TestBrowser::tree_paints_after_the_first_frame() {
                  {grid->verticalScrollBar(), "cards' scroll bar"},
                  {tree->viewport(), "tree"},
                  {tree->verticalScrollBar(), "tree's scroll bar"}};
-    for (QObject* o : log.names.keys())
-        o->installEventFilter(&log);
+    log.watch();
     top.show();
     // The cards are in the first frame; the rest only follows it.
     QVERIFY(grid->updatesEnabled());
@@ -900,6 +909,67 @@ void TestBrowser::tree_finds_the_folder_once_it_paints() {
     QCOMPARE(in_tree(), QDir::fromNativeSeparators(second));
     b.show();
     QTRY_COMPARE(in_tree(), QDir::fromNativeSeparators(first));
+}
+
+void TestBrowser::tree_read_ahead_lists_the_folders_beside_the_path() {
+    const QString root = make_dir("ahead");
+    for (const char* sub : {"b", "a", "d", "c/inner"})
+        make_dir(QStringLiteral("ahead/") + sub);
+    FolderTree tree;
+    tree.read_ahead(root + QStringLiteral("/c/inner"));
+    QCOMPARE(tree.read_ahead(), root + QStringLiteral("/c/inner"));
+    // Before the event loop turns: every folder beside the path, in the tree's order.
+    tree.take_read(QDeadlineTimer(10000));
+    QFileSystemModel* m = tree.model();
+    const QModelIndex at = m->index(QDir::fromNativeSeparators(root));
+    QStringList names;
+    for (int row = 0; row < m->rowCount(at); ++row)
+        names << m->index(row, 0, at).data().toString();
+    QCOMPARE(names, (QStringList{"a", "b", "c", "d"}));
+    const QModelIndex inner = m->index(QDir::fromNativeSeparators(root + "/c/inner"));
+    QVERIFY(!m->canFetchMore(inner));
+    QCOMPARE(m->rowCount(inner), 0);
+}
+
+void TestBrowser::tree_read_ahead_paints_with_the_cards() {
+    const QString dir = make_dir("aheadframe/inside");
+    make_dir("aheadframe/beside");
+    for (int i = 0; i < 30; ++i)
+        test::write_image(dir, QStringLiteral("p%1.png").arg(i));
+    start_folder_tree_ahead(dir);
+    Browser b;
+    QVERIFY(!take_folder_tree_ahead());
+    b.resize(900, 500);
+    b.navigate(dir);
+    QTreeView* tree = TA::tree(b);
+    auto* bar = b.findChild<QWidget*>(QStringLiteral("navbar"));
+    auto* pane = b.findChild<QWidget*>(QStringLiteral("previewPane"));
+    PaintLog log;
+    log.top = &b;
+    log.names = {{&b, "window"},
+                 {TA::grid(b)->viewport(), "cards"},
+                 {tree->viewport(), "tree"},
+                 {pane, "pane"},
+                 {bar, "bar"}};
+    log.watch();
+    b.show();
+    // Found and filled before the first frame, without a turn of the event loop.
+    QCOMPARE(tree->currentIndex().data(QFileSystemModel::FilePathRole).toString(),
+             QDir::fromNativeSeparators(dir));
+    QCOMPARE(tree->model()->rowCount(tree->currentIndex().parent()), 2);
+    QVERIFY(tree->updatesEnabled() && pane->updatesEnabled());
+    QVERIFY(!bar->updatesEnabled() && !tree->verticalScrollBar()->updatesEnabled());
+    QTRY_VERIFY(log.order.contains("bar"));
+    QCOMPARE(log.frame_of("tree"), log.frame_of("cards"));
+    QCOMPARE(log.frame_of("pane"), log.frame_of("cards"));
+    QVERIFY(log.frame_of("bar") > log.frame_of("cards"));
+    QTRY_VERIFY(tree->verticalScrollBar()->updatesEnabled());
+
+    // Another folder entered later is found in the tree as before.
+    const QString beside = make_dir("aheadframe/beside");
+    b.navigate(beside);
+    QCOMPARE(tree->currentIndex().data(QFileSystemModel::FilePathRole).toString(),
+             QDir::fromNativeSeparators(beside));
 }
 
 void TestBrowser::cards_in_view_decode_alone_until_the_tree_paints() {
@@ -1161,7 +1231,8 @@ void TestBrowser::preview_fitted_ahead_is_what_the_label_makes() {
 void TestBrowser::preview_laid_out_after_asking_fits_the_pane() {
     const QString dir = make_dir("pvlayout");
     test::write_image(dir, "big.png", QSize(3000, 2000), Qt::red);
-    Browser b;
+    HeldDecoder decoder;
+    Browser b(nullptr, &decoder.service);
     // Asked for while the pane has no size of its own yet, as at launch.
     b.navigate(dir);
     TA::grid(b)->setCurrentRow(1);
@@ -1170,7 +1241,16 @@ void TestBrowser::preview_laid_out_after_asking_fits_the_pane() {
     b.show();
     QVERIFY(QTest::qWaitForWindowExposed(&b));
     QVERIFY(TA::preview(b)->size() != asked_at);
-    QTRY_COMPARE(TA::_preview_job(b), quint64(0));
+    // Laid out before the decode was done, the picture is fitted to the pane
+    // as it is then: the first result is the last, fitted again nowhere.
+    QList<quint64> left_waiting;
+    connect(&decoder.service, &DecodeService::finished, &b, [&](const DecodeResult& r) {
+        if (r.request.purpose == DecodePurpose::Preview)
+            left_waiting << TA::_preview_job(b);
+    });
+    decoder.open();
+    QTRY_COMPARE(left_waiting.size(), 1);
+    QCOMPARE(left_waiting.first(), quint64(0));
     QCOMPARE(TA::_pm(TA::preview(b)).size(), QSize(1024, 682));
     QCOMPARE(TA::preview(b)->pixmap().deviceIndependentSize().toSize(),
              preview_size(QSize(1024, 682), TA::preview(b)->size()));

@@ -6,14 +6,17 @@
 #include "app/texts.h"
 #include "branding/app_style.h"
 #include "branding/theme_icons.h"
+#include "browser/folder_tree.h"
 #include "integration/default_viewer.h"
 #include "integration/platform.h"
 #include "viewer/decode_service.h"
 #include "viewer/image_list.h"
 #include "viewer/jpeg_reduced.h"
+#include "viewer/paths.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -167,6 +170,13 @@ int run_application(int argc, char** argv) {
         write_setting(Setting::DefaultPromptSkipOnce, true);
         open_default_apps_settings();
         return 0;
+    }
+
+    // A folder's tree reads the folders it shows while the window is made.
+    if (!paths.isEmpty()) {
+        const QString launch = normalize_path(paths.first());
+        if (QFileInfo(launch).isDir())
+            start_folder_tree_ahead(launch);
     }
 
     // The screen reader bridge connects on the first text; a launch that

@@ -38,6 +38,7 @@
 #include <QtConcurrent>
 
 #include <limits>
+#include <mutex>
 #include <utility>
 
 #include <algorithm>
@@ -72,6 +73,14 @@ QListWidgetItem* make_card(const QString& name, const QString& path, const QStri
 
 } // namespace
 
+// The pane's size as the worker fitting a preview takes it: the pane may be
+// laid out while the picture decodes, as it is on a launch into a folder.
+struct PaneSize {
+    std::mutex lock;
+    QSize label;
+    qreal dpr = 1;
+};
+
 QList<GlyphLook> browser_glyphs() {
     const auto look = [](char16_t glyph, const QString& fallback,
                          const QStringList& theme_names = {}) {
@@ -89,7 +98,8 @@ QList<GlyphLook> browser_glyphs() {
 
 Browser::Browser(QWidget* parent, DecodeService* decoder)
     : QWidget(parent)
-    , _decoder(decoder ? decoder : new DecodeService(this)) {
+    , _decoder(decoder ? decoder : new DecodeService(this))
+    , _pane_size(std::make_shared<PaneSize>()) {
     _rerank_timer = new QTimer(this);
     _rerank_timer->setSingleShot(true);
     _rerank_timer->setInterval(0);
@@ -156,13 +166,11 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setHandleWidth(3);
 
-    fs = new QFileSystemModel(this);
-    // Folders only, and nothing per file: no MIME lookups for icons and no
-    // watching, which in a huge folder would cost the GUI thread per entry.
-    fs->setOptions(QFileSystemModel::DontWatchForChanges);
-    fs->setIconProvider(&_tree_icons);
-    fs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    fs->setRootPath(QString());
+    _folder_tree = take_folder_tree_ahead();
+    if (!_folder_tree)
+        _folder_tree = std::make_unique<FolderTree>();
+    _folder_tree->show_icons();
+    fs = _folder_tree->model();
     tree = new QTreeView(splitter);
     tree->setObjectName(QStringLiteral("tree"));
     _tree_names = new NameColumnModel(this);
@@ -209,6 +217,7 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
     pane_layout->addWidget(tab, 0, Qt::AlignLeft);
     preview = new PreviewLabel();
     pane_layout->addWidget(preview, 1);
+    preview->installEventFilter(this);
 
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({240, 900, 290});
@@ -226,7 +235,7 @@ Browser::Browser(QWidget* parent, DecodeService* decoder)
 }
 
 Browser::~Browser() {
-    delete fs;
+    _folder_tree.reset();
 }
 
 void Browser::navigate(const QString& target, const QString& select_, bool record) {
@@ -245,6 +254,9 @@ void Browser::navigate(const QString& target, const QString& select_, bool recor
         history << path;
         hpos = int(history.size()) - 1;
     }
+    // Only a launch's first folder is read ahead.
+    _tree_in_first_frame = !_folder_tree->read_ahead().isEmpty() && folder.isEmpty() &&
+                           !isVisible() && same_folder(path, _folder_tree->read_ahead());
     folder = path;
     addr->setText(path);
     // Finding the folder in the tree reads every folder of its path; while
@@ -489,11 +501,25 @@ void Browser::showEvent(QShowEvent* e) {
         _staging = true;
         _tree_waits = true;
         _grid_painted = false;
+        _tree_with_cards = std::exchange(_tree_in_first_frame, false) && _tree_behind;
         // Held explicitly, so each stays held when its parent is let paint.
-        _held = {{_navbar, _pane},
-                 {grid->verticalScrollBar(), grid->horizontalScrollBar()},
-                 {tree},
-                 {tree->verticalScrollBar(), tree->horizontalScrollBar()}};
+        // A launch's tree was read meanwhile: it and the preview pane are
+        // then in the first frame, which shows all the pictures it can.
+        if (_tree_with_cards)
+            _held = {{_navbar},
+                     {grid->verticalScrollBar(), grid->horizontalScrollBar()},
+                     {tree->verticalScrollBar(), tree->horizontalScrollBar()}};
+        else
+            _held = {{_navbar, _pane},
+                     {grid->verticalScrollBar(), grid->horizontalScrollBar()},
+                     {tree},
+                     {tree->verticalScrollBar(), tree->horizontalScrollBar()}};
+        if (_tree_with_cards) {
+            // Found while its model holds the folder's path alone, as when
+            // found later, so it scrolls as it would then; then filled.
+            _show_folder_in_tree();
+            _folder_tree->take_read(QDeadlineTimer(TREE_READ_WAIT_MS));
+        }
         _bars_held = 1;
         // Chrome already on screen would only be painted again.
         const QWindow* shown = window()->windowHandle();
@@ -507,6 +533,8 @@ void Browser::showEvent(QShowEvent* e) {
         // The window is not on screen yet: thumbnails already read (from the
         // cache, mostly) go on their cards before its first frame.
         _decoder->deliver_done(DecodePurpose::Thumb);
+        if (_tree_with_cards)
+            _decoder->deliver_done(DecodePurpose::Preview);
         // Should no frame come (a window kept off screen), they paint anyway.
         QTimer::singleShot(100, this, &Browser::_end_staging);
     }
@@ -578,7 +606,9 @@ void Browser::_let_paint(QWidget* w) {
 }
 
 void Browser::_on_tree_released() {
-    if (!_tree_waits || !tree->updatesEnabled())
+    const QWidget* last =
+        _tree_with_cards ? static_cast<QWidget*>(tree->verticalScrollBar()) : tree;
+    if (!_tree_waits || !last->updatesEnabled())
         return;
     _tree_waits = false;
     _submit_thumbs();
@@ -591,7 +621,15 @@ void Browser::_stop_awaiting() {
     _awaited.clear();
 }
 
+void Browser::_note_pane_size() {
+    const std::lock_guard<std::mutex> now(_pane_size->lock);
+    _pane_size->label = preview->size();
+    _pane_size->dpr = preview->devicePixelRatioF();
+}
+
 bool Browser::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == preview && e->type() == QEvent::Resize)
+        _note_pane_size();
     if (e->type() == QEvent::Paint && !_held.isEmpty()) {
         if (watched == grid->viewport())
             _grid_painted = true;
@@ -849,21 +887,25 @@ void Browser::_update_preview(QListWidgetItem* current, QListWidgetItem*) {
 
 void Browser::_request_preview(const QString& path, const QImage& decoded) {
     const qreal dpr = preview->devicePixelRatioF();
-    const QSize label = preview->size();
+    _note_pane_size();
     const QColorSpace display = display_color_space(this);
     const QString cache = thumbnail_cache_root();
     auto fitted = std::make_shared<FittedPreview>();
     DecodeRequest request{path, DecodePurpose::Preview, {}, 0};
     // Scaling the picture to the pane would hold the window a few milliseconds:
-    // the worker does it for the pane's size now, written before it reports.
-    request.work = [dpr, label, display, cache, decoded, fitted](const QString& p) {
+    // the worker does it for the pane's size once decoded, written before it reports.
+    request.work = [dpr, pane = _pane_size, display, cache, decoded, fitted](const QString& p) {
         Decoded d;
         d.image =
             decoded.isNull() ? cached_thumb_image(cache, p, PREVIEW_MAX, dpr, display) : decoded;
         if (!d.image.isNull()) {
             QImage source = d.image;
             source.setDevicePixelRatio(thumb_ratio(source.size(), PREVIEW_MAX));
-            *fitted = PreviewLabel::fit(source, label, dpr);
+            std::unique_lock<std::mutex> now(pane->lock);
+            const QSize label = pane->label;
+            const qreal ratio = pane->dpr;
+            now.unlock();
+            *fitted = PreviewLabel::fit(source, label, ratio);
         }
         return d;
     };

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "browser/card_delegate.h"
-#include "browser/folder_icon_provider.h"
+#include "browser/folder_tree.h"
 #include "browser/listing.h"
 #include "browser/strip_painter.h"
 
@@ -41,6 +41,7 @@ class NameColumnModel;
 class PreviewLabel;
 struct FittedPreview;
 struct DecodeResult;
+struct PaneSize;
 
 // Thumbnail decodes handed to the decode service at a time, at least, and two
 // for each of its threads; the rest wait in the queue, so a scroll can still
@@ -48,6 +49,8 @@ struct DecodeResult;
 inline constexpr int THUMBS_IN_FLIGHT = 12;
 // Finished thumbnails put on cards per turn of the event loop.
 inline constexpr int THUMBS_PER_TURN = 4;
+// How long the first frame waits for the folders a launch's tree read ahead.
+inline constexpr int TREE_READ_WAIT_MS = 10;
 
 // A folder of more entries than this is sorted in a worker and put on the grid
 // over several turns of the event loop; a smaller one appears complete at once.
@@ -159,6 +162,7 @@ private:
     // Decodes the preview of path, or takes the picture already decoded, and
     // fits it to the pane as the pane is now.
     void _request_preview(const QString& path, const QImage& decoded = QImage());
+    void _note_pane_size();
     // On a screen of another pixel ratio the cards and the preview are decoded again.
     void _on_screen_changed();
     // Once the first frame is on screen and the cards in view have the
@@ -194,6 +198,8 @@ private:
     quint64 _preview_job = 0;
     // Where the preview job in flight leaves the picture fitted to the pane.
     std::shared_ptr<FittedPreview> _preview_fit;
+    // The pane's size for the workers fitting previews, kept up to date.
+    std::shared_ptr<PaneSize> _pane_size;
     bool _turn_posted = false;
     bool _paused = false;
     // Shown, and the tree waits for the first frame to be painted and for the
@@ -243,9 +249,14 @@ private:
     QToolButton* b_larger = nullptr;
     QLineEdit* addr = nullptr;
     QSlider* slider = nullptr;
-    // The tree's icons; the destructor ends the model first, which uses them.
-    FolderIconProvider _tree_icons;
+    // Read ahead by a launch into the folder, or made with the browser.
+    std::unique_ptr<FolderTree> _folder_tree;
     QFileSystemModel* fs = nullptr;
+    // The tree read ahead for the folder entered goes in the first frame with
+    // the cards, its rows read, rather than after it.
+    bool _tree_in_first_frame = false;
+    // It did in this showing: the cards out of view wait for its scroll bars instead.
+    bool _tree_with_cards = false;
     // What the tree shows of fs: the names only.
     NameColumnModel* _tree_names = nullptr;
     QTreeView* tree = nullptr;

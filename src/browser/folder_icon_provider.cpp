@@ -5,7 +5,7 @@
 
 namespace glimra {
 
-FolderIconProvider::FolderIconProvider() {
+void FolderIconProvider::load_theme_icons() {
     // The kind icons come from the theme once; none of them needs a MIME lookup.
     const QFileIconProvider themed;
     _folder = themed.icon(QFileIconProvider::Folder);

@@ -9,9 +9,11 @@ namespace glimra {
 // looks every entry up in the MIME database, on the GUI thread, for every file
 // of a listed folder, although the tree shows folders only: in a folder of
 // 100,000 files that held the keys for seconds.
+// Until the theme's icons are loaded, every row has none.
 class FolderIconProvider : public QAbstractFileIconProvider {
 public:
-    FolderIconProvider();
+    // The icon theme must be free for this thread.
+    void load_theme_icons();
 
     QIcon icon(IconType type) const override;
     QIcon icon(const QFileInfo& info) const override;
