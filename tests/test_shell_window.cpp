@@ -6,6 +6,7 @@
 #include "app/texts.h"
 #include "branding/icons.h"
 #include "browser/browser.h"
+#include "integration/platform.h"
 #include "viewer/image_view.h"
 #include "viewer/paths.h"
 
@@ -32,6 +33,7 @@
 #include <QTreeView>
 
 #include <memory>
+#include <thread>
 
 using namespace glimra;
 using glimra::test::TA;
@@ -693,15 +695,21 @@ void TestShellWindow::later_parts_of_startup_data() {
     QTest::addColumn<bool>("shown");
     // What the user does before the event loop has run once.
     QTest::addColumn<QString>("at_once");
-    QTest::newRow("shown") << true << QString();
-    QTest::newRow("started for the tray") << false << QString();
-    QTest::newRow("list mode at once") << true << "list";
-    QTest::newRow("quit at once") << true << "quit";
+    // The bus thread of a real launch still asks for a tray host meanwhile.
+    QTest::addColumn<bool>("bus_thread");
+    QTest::newRow("shown") << true << QString() << false;
+    QTest::newRow("started for the tray") << false << QString() << false;
+    QTest::newRow("list mode at once") << true << "list" << false;
+    QTest::newRow("quit at once") << true << "quit" << false;
+    QTest::newRow("shown, bus thread asking") << true << QString() << true;
+    QTest::newRow("quit at once, bus thread asking") << true << "quit" << true;
 }
 
 void TestShellWindow::later_parts_of_startup() {
     QFETCH(bool, shown);
     QFETCH(QString, at_once);
+    QFETCH(bool, bus_thread);
+    const std::jthread bus = bus_thread ? preload_session_bus() : std::jthread();
     // The window sets it itself: none made earlier in this run may have left it.
     QApplication::setWindowIcon(QIcon());
     if (shown)

@@ -7,6 +7,7 @@
 #include "branding/style.h"
 #include "branding/theme_icons.h"
 #include "browser/browser.h"
+#include "integration/platform.h"
 #include "viewer/decode_service.h"
 #include "viewer/image_view.h"
 
@@ -114,6 +115,8 @@ bool MainWindow::_startup_step(bool in_turns) {
     // The steps after the first look up icons; in turns they come once the
     // icon thread is through, rather than wait for it.
     if (in_turns && _startup_steps_done > 0 && _startup_steps_done < 3 && icon_theme_thread_busy())
+        return false;
+    if (in_turns && _startup_steps_done == 3 && !tray && tray_host_lookup_running())
         return false;
     switch (_startup_steps_done) {
     case 0:

@@ -49,9 +49,11 @@ void MainWindow::_setup_resident() {
 }
 
 bool MainWindow::_setup_tray_part() {
-    // Making the icon asks the session bus for a tray host and showing it asks
-    // the display for one, each a few round trips the window waits for: a turn each.
+    // Making the icon asks the session bus for a tray host, unless the bus
+    // thread has asked already, and showing it asks the display for one, each a
+    // few round trips the window waits for: a turn each.
     if (!tray) {
+        wait_for_tray_host_lookup();
         tray = new QSystemTrayIcon(logo_icon(), this);
         tray->setToolTip(QString::fromLatin1(APP_NAME));
         return true;

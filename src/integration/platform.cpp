@@ -13,10 +13,12 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -244,12 +246,36 @@ std::jthread preload_display_libraries() {
 #endif
 }
 
+namespace {
+
+// 0 never asked, 1 being asked, 2 answered.
+std::atomic<int> tray_host_lookup{0};
+
+} // namespace
+
 std::jthread preload_session_bus() {
 #ifndef Q_OS_WIN
-    return std::jthread([] { (void)QDBusConnection::sessionBus().isConnected(); });
+    tray_host_lookup = 1;
+    return std::jthread([] {
+        (void)QDBusConnection::sessionBus().isConnected();
+        // Qt keeps the answer for the process. Asked for messages rather than
+        // for a tray: that question looks for no X tray window, whose watcher
+        // belongs to the window's thread.
+        (void)QSystemTrayIcon::supportsMessages();
+        tray_host_lookup = 2;
+        tray_host_lookup.notify_all();
+    });
 #else
     return {};
 #endif
+}
+
+bool tray_host_lookup_running() {
+    return tray_host_lookup == 1;
+}
+
+void wait_for_tray_host_lookup() {
+    tray_host_lookup.wait(1);
 }
 
 void lower_thread_priority() {

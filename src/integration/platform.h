@@ -62,8 +62,15 @@ std::jthread preload_display_libraries();
 
 // Connects to the desktop's session bus on a thread of its own, so the screen
 // reader bridge, which the first text asks for, finds the connection made.
-// Needs the application object; an empty thread where there is no such bus.
+// Then asks there whether a tray host is on the bus, which Qt asks once per
+// process, in blocking round trips, when the first tray icon is made. Needs
+// the application object; an empty thread where there is no such bus.
 std::jthread preload_session_bus();
+// Whether that thread is still asking for a tray host; false when it never ran.
+bool tray_host_lookup_running();
+// Returns once no thread asks for a tray host any more: a tray icon made on
+// the window's thread must not ask at the same time.
+void wait_for_tray_host_lookup();
 
 // Makes the top-level `window`'s native window and its backing store at the
 // window's size, then faults the store's pages in on a thread of its own, so
