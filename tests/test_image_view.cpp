@@ -61,6 +61,8 @@ private Q_SLOTS:
     void fit_scale_table_data();
     void fit_scale_table();
     void empty_state();
+    void empty_canvas_built_later_data();
+    void empty_canvas_built_later();
     void canvas_text_matches_text_item_data();
     void canvas_text_matches_text_item();
     void zoom_limits_still_emit();
@@ -115,6 +117,54 @@ void TestImageView::empty_state() {
                                 .united(TA::logo(v)->sceneBoundingRect())
                                 .adjusted(-20, -20, 20, 20));
     QCOMPARE(v.backgroundBrush().color(), QColor(0, 0, 0));
+}
+
+void TestImageView::empty_canvas_built_later_data() {
+    QTest::addColumn<bool>("image_first");
+    QTest::newRow("built while empty") << false;
+    QTest::newRow("built while an image shows") << true;
+}
+
+// A canvas that builds its empty state after the window's first frame ends in
+// the scene one built at once has, and leaves an image shown meanwhile alone.
+void TestImageView::empty_canvas_built_later() {
+    QFETCH(bool, image_first);
+    ImageView now;
+    ImageView later(nullptr, ImageView::EmptyCanvas::Later);
+    for (ImageView* v : {&now, &later})
+        v->resize(800, 600);
+    QVERIFY(!TA::hint(later) && !TA::logo(later) && !TA::brand(later));
+    if (image_first) {
+        later.set_pixmap(solid(100, 100));
+        later.zoom(ZOOM_IN_STEP);
+    }
+    const double scale = later.scale_factor();
+    QSignalSpy zoom(&later, &ImageView::zoomChanged);
+    later.build_empty_canvas();
+    later.build_empty_canvas();
+    QCOMPARE(TA::hint(later)->toPlainText(), TA::hint(now)->toPlainText());
+    QCOMPARE(TA::brand(later)->toPlainText(), TA::brand(now)->toPlainText());
+    QCOMPARE(TA::logo(later)->pos(), TA::logo(now)->pos());
+    QCOMPARE(TA::brand(later)->pos(), TA::brand(now)->pos());
+    for (QGraphicsItem* i : {static_cast<QGraphicsItem*>(TA::hint(later)),
+                             static_cast<QGraphicsItem*>(TA::logo(later)),
+                             static_cast<QGraphicsItem*>(TA::brand(later))})
+        QCOMPARE(i->isVisible(), !image_first);
+    if (image_first) {
+        QVERIFY(later.has_image());
+        QCOMPARE(later.sceneRect(), QRectF(0, 0, 100, 100));
+        QCOMPARE(later.scale_factor(), scale);
+        QVERIFY(zoom.isEmpty());
+        // Cleared now, it shows what an empty canvas shows.
+        later.set_pixmap(QPixmap());
+    } else {
+        QCOMPARE(zoom.size(), 1);
+        QCOMPARE(zoom.last().first().toDouble(), 1.0);
+    }
+    QCOMPARE(later.sceneRect(), now.sceneRect());
+    QCOMPARE(later.scale_factor(), 1.0);
+    QVERIFY(TA::hint(later)->isVisible() && TA::logo(later)->isVisible() &&
+            TA::brand(later)->isVisible());
 }
 
 void TestImageView::canvas_text_matches_text_item_data() {

@@ -51,7 +51,8 @@ MainWindow::MainWindow() {
     _decoder = new DecodeService(this);
     connect(_decoder, &DecodeService::finished, this, &MainWindow::_on_decoded);
 
-    view = new ImageView();
+    // The first frame shows the canvas bare; its words and logo follow in the next.
+    view = new ImageView(nullptr, ImageView::EmptyCanvas::Later);
     // A graphics view takes every drag for its scene and then refuses the drop;
     // files dropped on the canvas belong to the window.
     view->setAcceptDrops(false);
@@ -120,6 +121,7 @@ bool MainWindow::_startup_step(bool in_turns) {
         return false;
     switch (_startup_steps_done) {
     case 0:
+        view->build_empty_canvas();
         // Both on threads of their own while the turns below run: the check of
         // the toolbar's glyphs that came from the cache, and the window icon.
         paint_held_glyphs();

@@ -37,31 +37,13 @@ QRect selection_rect(const QRectF& dragged, const QRect& image) {
     return dragged.toAlignedRect().intersected(image);
 }
 
-ImageView::ImageView(QWidget* parent) : QGraphicsView(parent) {
+ImageView::ImageView(QWidget* parent, EmptyCanvas empty_canvas) : QGraphicsView(parent) {
     _scene = new QGraphicsScene(this);
     setScene(_scene);
 
     item = new QGraphicsPixmapItem();
     item->setTransformationMode(Qt::SmoothTransformation);
     _scene->addItem(item);
-
-    hint = new CanvasText(QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요"),
-                          QFont(QString::fromLatin1(APP_FONT_FAMILY), 14),
-                          QColor(QStringLiteral("#8a8a8a")));
-    _scene->addItem(hint);
-
-    logo = new QGraphicsPixmapItem(make_logo(96, devicePixelRatioF()));
-    logo->setTransformationMode(Qt::SmoothTransformation);
-    QFont brand_font(QString::fromLatin1(BRAND_FONT_FAMILY), BRAND_FONT_POINT_SIZE);
-    brand_font.setBold(true);
-    brand = new CanvasText(QString::fromLatin1(APP_NAME), brand_font,
-                           QColor(QStringLiteral("#e8e8e8")));
-    _scene->addItem(logo);
-    _scene->addItem(brand);
-
-    const double hint_w = hint->boundingRect().width();
-    logo->setPos((hint_w - 96) / 2, -170);
-    brand->setPos((hint_w - brand->boundingRect().width()) / 2, -62);
 
     sel_item = new QGraphicsRectItem();
     QPen pen{QColor(QStringLiteral("#ffd400"))};
@@ -87,7 +69,47 @@ ImageView::ImageView(QWidget* parent) : QGraphicsView(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
 
+    if (empty_canvas == EmptyCanvas::Now)
+        build_empty_canvas();
     set_pixmap(QPixmap());
+}
+
+void ImageView::build_empty_canvas() {
+    if (hint)
+        return;
+    hint = new CanvasText(QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요"),
+                          QFont(QString::fromLatin1(APP_FONT_FAMILY), 14),
+                          QColor(QStringLiteral("#8a8a8a")));
+    _scene->addItem(hint);
+
+    logo = new QGraphicsPixmapItem(make_logo(96, devicePixelRatioF()));
+    logo->setTransformationMode(Qt::SmoothTransformation);
+    QFont brand_font(QString::fromLatin1(BRAND_FONT_FAMILY), BRAND_FONT_POINT_SIZE);
+    brand_font.setBold(true);
+    brand = new CanvasText(QString::fromLatin1(APP_NAME), brand_font,
+                           QColor(QStringLiteral("#e8e8e8")));
+    _scene->addItem(logo);
+    _scene->addItem(brand);
+
+    const double hint_w = hint->boundingRect().width();
+    logo->setPos((hint_w - 96) / 2, -170);
+    brand->setPos((hint_w - brand->boundingRect().width()) / 2, -62);
+
+    const bool empty = item->pixmap().isNull();
+    hint->setVisible(empty);
+    logo->setVisible(empty);
+    brand->setVisible(empty);
+    if (empty)
+        _show_empty();
+}
+
+void ImageView::_show_empty() {
+    if (hint) {
+        const QRectF r = hint->sceneBoundingRect().united(logo->sceneBoundingRect());
+        _scene->setSceneRect(r.adjusted(-20, -20, 20, 20));
+    }
+    resetTransform();
+    Q_EMIT zoomChanged(1.0);
 }
 
 void ImageView::set_pixmap(const QPixmap& pm, bool keep_view) {
@@ -95,14 +117,13 @@ void ImageView::set_pixmap(const QPixmap& pm, bool keep_view) {
     item->setPixmap(pm);
     clear_selection();
     const bool empty = pm.isNull();
-    hint->setVisible(empty);
-    logo->setVisible(empty);
-    brand->setVisible(empty);
+    if (hint) {
+        hint->setVisible(empty);
+        logo->setVisible(empty);
+        brand->setVisible(empty);
+    }
     if (empty) {
-        const QRectF r = hint->sceneBoundingRect().united(logo->sceneBoundingRect());
-        _scene->setSceneRect(r.adjusted(-20, -20, 20, 20));
-        resetTransform();
-        Q_EMIT zoomChanged(1.0);
+        _show_empty();
         return;
     }
     // A reduced stand-in carries a pixel ratio that gives it the full image's size.
@@ -162,7 +183,7 @@ void ImageView::showEvent(QShowEvent* e) {
 }
 
 void ImageView::_on_screen_changed() {
-    if (logo->pixmap().devicePixelRatio() != devicePixelRatioF())
+    if (logo && logo->pixmap().devicePixelRatio() != devicePixelRatioF())
         logo->setPixmap(make_logo(96, devicePixelRatioF()));
     // A denser screen may need more pixels than a reduced stand-in has.
     _use_full_if_needed();

@@ -39,7 +39,15 @@ QRect selection_rect(const QRectF& dragged, const QRect& image);
 class ImageView : public QGraphicsView {
     Q_OBJECT
 public:
-    explicit ImageView(QWidget* parent = nullptr);
+    // What the empty canvas shows (a hint, the logo and the program's name)
+    // needs the first text shaping in two fonts of its own. A window can ask for
+    // it later, after its first frame, which then shows the canvas bare.
+    enum class EmptyCanvas { Now, Later };
+    explicit ImageView(QWidget* parent = nullptr, EmptyCanvas empty_canvas = EmptyCanvas::Now);
+
+    // Builds what the empty canvas shows when it was left for later; nothing
+    // once built.
+    void build_empty_canvas();
 
     void set_pixmap(const QPixmap& pm, bool keep_view = false);
     void update_frame(const QPixmap& pm);
@@ -85,6 +93,8 @@ private:
     // smoothing rule looked at anew.
     void _on_screen_changed();
     void _use_full_if_needed();
+    // The empty canvas's scene: its hint, logo and name when built, the scale reset.
+    void _show_empty();
     QPointF _clamp(QPointF p) const;
     QPointF scene_pos_of(const QMouseEvent* e) const;
 
