@@ -24,6 +24,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QThreadPool>
+#include <QTimer>
 #include <QTranslator>
 
 #include <chrono>
@@ -197,7 +198,6 @@ int run_application(int argc, char** argv) {
     (void)QAccessible::isActive();
 
     MainWindow window;
-    start_instance_server(&window);
     // What was asked for is opened before the window goes on screen: shown
     // first, it would sit there unable to answer until the folder was read.
     if (!paths.isEmpty())
@@ -207,6 +207,12 @@ int run_application(int argc, char** argv) {
     if (!paths.isEmpty() || !args.contains(QLatin1String("--tray"))) {
         first_frame = prepare_first_frame(window);
         window.show();
+        // Listens from the event loop's first turn, while the display maps the
+        // window, rather than before the window is shown; a launch made that
+        // soon is still starting Qt when this one listens.
+        QTimer::singleShot(0, &window, [&window] { start_instance_server(&window); });
+    } else {
+        start_instance_server(&window);
     }
     return QApplication::exec();
 }
