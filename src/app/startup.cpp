@@ -16,6 +16,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -29,8 +30,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace glimra {
 
@@ -125,6 +128,35 @@ std::jthread start_paint_helpers() {
     });
 }
 
+// How long a shown window may go without its first paint before what waits
+// for that paint runs anyway (a window mapped where it cannot be seen).
+constexpr int FIRST_PAINT_WAIT_MS = 500;
+
+// Runs `fn` once, in the event loop's turn after the first paint of `window`
+// (so after that frame is on its way to the screen), or after the wait above.
+void after_first_frame(QWidget& window, std::function<void()> fn) {
+    struct Watcher : QObject {
+        std::function<void()> fn;
+        void run() {
+            if (fn)
+                std::exchange(fn, nullptr)();
+            deleteLater();
+        }
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                watched->removeEventFilter(this);
+                QTimer::singleShot(0, this, &Watcher::run);
+            }
+            return false;
+        }
+    };
+    auto* watcher = new Watcher;
+    watcher->setParent(&window);
+    watcher->fn = std::move(fn);
+    window.installEventFilter(watcher);
+    QTimer::singleShot(FIRST_PAINT_WAIT_MS, watcher, &Watcher::run);
+}
+
 } // namespace
 
 int run_application(int argc, char** argv) {
@@ -207,10 +239,9 @@ int run_application(int argc, char** argv) {
     if (!paths.isEmpty() || !args.contains(QLatin1String("--tray"))) {
         first_frame = prepare_first_frame(window);
         window.show();
-        // Listens from the event loop's first turn, while the display maps the
-        // window, rather than before the window is shown; a launch made that
+        // The window's first frame does not wait for it: a launch made that
         // soon is still starting Qt when this one listens.
-        QTimer::singleShot(0, &window, [&window] { start_instance_server(&window); });
+        after_first_frame(window, [&window] { start_instance_server(&window); });
     } else {
         start_instance_server(&window);
     }
