@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "integration/platform.h"
 #include "viewer/decode_service.h"
 #include "viewer/image_view.h"
 #include "viewer/preload_cache.h"
@@ -232,6 +233,21 @@ void TestDecoding::service_decodes_below_the_window() {
     // Only the decoding thread moved: the window's thread, and so the threads
     // it starts, keep their priority.
     QCOMPARE(nice_of(::gettid()), window_nice);
+
+    // The window's thread asks for short turns; its decoders, which inherit
+    // them, go back to the system's.
+    const quint64 window_turn = thread_turn_ns();
+    if (window_turn == 0)
+        QSKIP("the kernel does not say which turns its threads get");
+    QCOMPARE(window_turn, quint64(100'000));
+    std::atomic<quint64> worker_turn{0};
+    request.work = [&worker_turn](const QString&) {
+        worker_turn = thread_turn_ns();
+        return Decoded();
+    };
+    service.submit(request);
+    QTRY_COMPARE(spy.size(), 2);
+    QVERIFY2(worker_turn > window_turn, qPrintable(QString::number(worker_turn)));
 #else
     QSKIP("the priority is per thread on Linux only");
 #endif

@@ -39,9 +39,11 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #ifdef GLIMRA_HAVE_XCB
 #include <xcb/xcb.h>
@@ -278,6 +280,43 @@ void wait_for_tray_host_lookup() {
     tray_host_lookup.wait(1);
 }
 
+#ifdef Q_OS_LINUX
+namespace {
+
+// The kernel's struct sched_attr, which glibc 2.36 does not declare.
+struct SchedAttr {
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime;
+    std::uint64_t deadline;
+    std::uint64_t period;
+    std::uint32_t util_min;
+    std::uint32_t util_max;
+};
+
+// Under the normal policy the runtime is the turn the thread asks for, and 0
+// the system's own. Kernels before custom turns ignore it.
+void ask_turn(pid_t tid, std::uint64_t runtime_ns) {
+    if (::sched_getscheduler(tid) != SCHED_OTHER)
+        return;
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    if (errno != 0)
+        return;
+    SchedAttr attr{};
+    attr.size = sizeof attr;
+    attr.policy = SCHED_OTHER;
+    attr.nice = nice;
+    attr.runtime = runtime_ns;
+    ::syscall(SYS_sched_setattr, tid, &attr, 0u);
+}
+
+} // namespace
+#endif
+
 void lower_thread_priority() {
 #ifdef Q_OS_WIN
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
@@ -291,6 +330,37 @@ void lower_thread_priority() {
     const int now = ::getpriority(PRIO_PROCESS, self);
     if (errno == 0 && now < BACKGROUND_NICE)
         ::setpriority(PRIO_PROCESS, self, BACKGROUND_NICE);
+    // Made by the window's thread, a decoder inherits its short turns, with
+    // which it would win the core from the window as often as lose it.
+    ask_turn(::gettid(), 0);
+#endif
+}
+
+void ask_quick_wakeups() {
+#ifdef Q_OS_LINUX
+    // 0.1 ms, the shortest the kernel grants.
+    constexpr std::uint64_t QUICK_TURN_NS = 100'000;
+    ask_turn(::gettid(), QUICK_TURN_NS);
+    // Every event from the display passes through Qt's reader thread first.
+    QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QXcbEventQueue")
+            ask_turn(tid.toInt(), QUICK_TURN_NS);
+    }
+#endif
+}
+
+quint64 thread_turn_ns(qint64 tid) {
+#ifdef Q_OS_LINUX
+    SchedAttr attr{};
+    if (::syscall(SYS_sched_getattr, static_cast<pid_t>(tid), &attr, sizeof attr, 0u) != 0 ||
+        attr.policy != SCHED_OTHER)
+        return 0;
+    return attr.runtime;
+#else
+    Q_UNUSED(tid);
+    return 0;
 #endif
 }
 

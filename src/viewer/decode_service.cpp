@@ -265,6 +265,9 @@ DecodeService::DecodeService(QObject* parent, int threads) : QObject(parent) {
     const int n = threads > 0 ? threads : std::clamp(QThread::idealThreadCount() - 1, 1, 12);
     _pool.setMaxThreadCount(n);
     _pool.setExpiryTimeout(-1);
+    // Made on the window's thread: while the decoders fill the cores, the
+    // window and the reader of its input must win a core the moment they wake.
+    ask_quick_wakeups();
 }
 
 DecodeService::~DecodeService() {
