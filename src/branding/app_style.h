@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QIcon>
+#include <QImage>
+#include <QList>
 #include <QProxyStyle>
+
+#include <future>
 
 namespace glimra {
 
@@ -19,10 +24,18 @@ public:
                        const QWidget* widget = nullptr) const override;
 
     // Whether the left-to-right overflow arrow comes from here.
-    bool gives_overflow_arrow() const { return !_overflow.isNull(); }
+    bool gives_overflow_arrow() const { return _overflow_expected; }
 
 private:
-    QIcon _overflow;
+    // The arrow's files are read on a thread of their own from the style's
+    // making on: the first read of any image loads the description of every
+    // image plug-in, which the window's first frame need not wait for. The
+    // icon is made at the first request; empty when a file could not be read.
+    mutable std::future<QList<QImage>> _overflow_images;
+    mutable QIcon _overflow;
+    bool _overflow_expected = false;
+
+    const QIcon& _overflow_arrow() const;
 };
 
 } // namespace glimra
