@@ -926,9 +926,8 @@ void TestBrowser::tree_read_ahead_lists_the_folders_beside_the_path() {
     for (int row = 0; row < m->rowCount(at); ++row)
         names << m->index(row, 0, at).data().toString();
     QCOMPARE(names, (QStringList{"a", "b", "c", "d"}));
-    const QModelIndex inner = m->index(QDir::fromNativeSeparators(root + "/c/inner"));
-    QVERIFY(!m->canFetchMore(inner));
-    QCOMPARE(m->rowCount(inner), 0);
+    // The folder itself is read once the tree expands it.
+    QVERIFY(m->canFetchMore(m->index(QDir::fromNativeSeparators(root + "/c/inner"))));
 }
 
 void TestBrowser::tree_read_ahead_paints_with_the_cards() {

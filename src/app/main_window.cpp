@@ -157,7 +157,7 @@ Browser* MainWindow::_ensure_browser() {
     if (!browser) {
         // Its folder icons come from the theme, and the icon loader is not shared.
         wait_for_icon_theme_indexes();
-        browser = new Browser(nullptr, _decoder);
+        browser = new Browser(stack, _decoder);
         browser->paint_after_cards(main_tb);
         connect(browser, &Browser::imageActivated, this, &MainWindow::_open_from_browser);
         connect(browser, &Browser::statusChanged, this, &MainWindow::_on_browser_status);

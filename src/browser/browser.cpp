@@ -403,8 +403,16 @@ void Browser::_add_cards(qsizetype limit) {
         row = 0;
     }
     if (row >= 0) {
-        // Plain setCurrentRow would leave the parent card selected beside it.
-        grid->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        const QListWidgetItem* was = grid->currentItem();
+        {
+            // The status goes out once below rather than for each of the
+            // grid's signals, each reading the current image's header.
+            const QSignalBlocker quiet(grid);
+            // Plain setCurrentRow would leave the parent card selected beside it.
+            grid->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        }
+        if (grid->currentItem() != was)
+            _show_preview(grid->currentItem());
         _placed = grid->item(row);
         grid->scrollToItem(_placed, QAbstractItemView::PositionAtCenter);
         // Off screen the grid is not laid out at its size yet, and the card
@@ -871,6 +879,11 @@ void Browser::_on_screen_changed() {
 }
 
 void Browser::_update_preview(QListWidgetItem* current, QListWidgetItem*) {
+    _show_preview(current);
+    emit_status();
+}
+
+void Browser::_show_preview(QListWidgetItem* current) {
     if (_preview_job) {
         _decoder->cancel(_preview_job);
         _preview_job = 0;
@@ -882,7 +895,6 @@ void Browser::_update_preview(QListWidgetItem* current, QListWidgetItem*) {
     } else {
         preview->set_source(QPixmap());
     }
-    emit_status();
 }
 
 void Browser::_request_preview(const QString& path, const QImage& decoded) {

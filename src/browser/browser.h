@@ -159,6 +159,8 @@ private:
     void _rerank();
     void _on_decoded(const DecodeResult& r);
     void _update_preview(QListWidgetItem* current, QListWidgetItem* previous);
+    // The preview of the current card, without the status.
+    void _show_preview(QListWidgetItem* current);
     // Decodes the preview of path, or takes the picture already decoded, and
     // fits it to the pane as the pane is now.
     void _request_preview(const QString& path, const QImage& decoded = QImage());

@@ -25,8 +25,10 @@ FolderTree::~FolderTree() = default;
 
 void FolderTree::read_ahead(const QString& folder) {
     _ahead = folder;
+    // The folder's own listing is left to the tree's expanding it: it may
+    // hold thousands of files, and its sub-folders are rows below it.
     QList<QModelIndex> path;
-    for (QModelIndex at = _model->index(QDir::fromNativeSeparators(folder)); at.isValid();
+    for (QModelIndex at = _model->index(QDir::fromNativeSeparators(folder)).parent(); at.isValid();
          at = at.parent())
         path.prepend(at);
     // The top level first: the reader lists in the order asked, and the

@@ -26,8 +26,8 @@ public:
     // The folder read ahead, empty when none was.
     const QString& read_ahead() const { return _ahead; }
 
-    // Asks the reader for the folders a tree showing `folder` expands: the
-    // top level, every folder of its path and the folder itself.
+    // Asks the reader for the folders a tree showing `folder` expands around
+    // it: the top level and every folder on its path.
     void read_ahead(const QString& folder);
     // Puts what the reader has listed of them on the model, sorted as the
     // model would sort it a turn later; waits until the deadline for the rest.
