@@ -234,8 +234,8 @@ void TestDecoding::service_decodes_below_the_window() {
     // it starts, keep their priority.
     QCOMPARE(nice_of(::gettid()), window_nice);
 
-    // The window's thread asks for short turns; its decoders, which inherit
-    // them, go back to the system's.
+    // The window's thread asks for short turns; the decoders it makes get the
+    // system's.
     const quint64 window_turn = thread_turn_ns();
     if (window_turn == 0)
         QSKIP("the kernel does not say which turns its threads get");

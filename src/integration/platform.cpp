@@ -297,9 +297,12 @@ struct SchedAttr {
     std::uint32_t util_max;
 };
 
-// Under the normal policy the runtime is the turn the thread asks for, and 0
-// the system's own. Kernels before custom turns ignore it.
-void ask_turn(pid_t tid, std::uint64_t runtime_ns) {
+// Under the normal policy the runtime is the turn the thread asks for. The
+// threads it makes later start with the system's turn: a decoder or a file
+// reader with short turns would win the core from the window and the display
+// server as often as lose it. Kernels before custom turns ignore the request.
+void ask_short_turn(pid_t tid, std::uint64_t runtime_ns) {
+    constexpr std::uint64_t RESET_ON_FORK = 0x01;
     if (::sched_getscheduler(tid) != SCHED_OTHER)
         return;
     errno = 0;
@@ -310,6 +313,7 @@ void ask_turn(pid_t tid, std::uint64_t runtime_ns) {
     attr.size = sizeof attr;
     attr.policy = SCHED_OTHER;
     attr.nice = nice;
+    attr.flags = RESET_ON_FORK;
     attr.runtime = runtime_ns;
     ::syscall(SYS_sched_setattr, tid, &attr, 0u);
 }
@@ -330,9 +334,6 @@ void lower_thread_priority() {
     const int now = ::getpriority(PRIO_PROCESS, self);
     if (errno == 0 && now < BACKGROUND_NICE)
         ::setpriority(PRIO_PROCESS, self, BACKGROUND_NICE);
-    // Made by the window's thread, a decoder inherits its short turns, with
-    // which it would win the core from the window as often as lose it.
-    ask_turn(::gettid(), 0);
 #endif
 }
 
@@ -340,13 +341,13 @@ void ask_quick_wakeups() {
 #ifdef Q_OS_LINUX
     // 0.1 ms, the shortest the kernel grants.
     constexpr std::uint64_t QUICK_TURN_NS = 100'000;
-    ask_turn(::gettid(), QUICK_TURN_NS);
+    ask_short_turn(::gettid(), QUICK_TURN_NS);
     // Every event from the display passes through Qt's reader thread first.
     QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QXcbEventQueue")
-            ask_turn(tid.toInt(), QUICK_TURN_NS);
+            ask_short_turn(tid.toInt(), QUICK_TURN_NS);
     }
 #endif
 }

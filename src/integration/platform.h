@@ -83,15 +83,15 @@ std::jthread prepare_first_frame(QWidget& window);
 // Lowers the calling thread's scheduling priority for good, so background
 // work such as decoding yields the processor to the window, the threads that
 // help it paint and the display server. Does nothing where the system has no
-// priority per thread. Short turns asked by `ask_quick_wakeups` on the thread
-// that made this one are given up as well.
+// priority per thread.
 void lower_thread_priority();
 
 // Asks for short turns for the calling thread and for Qt's X event reader, so
 // that either, woken by input, takes a core from a busy thread at once rather
 // than at the next scheduler tick (4 ms on many kernels). Linux 6.12 and later
-// honour the request; elsewhere it changes nothing. A thread of the normal
-// policy only: one the user set otherwise keeps that.
+// honour the request; elsewhere it changes nothing. Threads they make later
+// get the system's turns. A thread of the normal policy only: one the user set
+// otherwise keeps that.
 void ask_quick_wakeups();
 // The turn, in nanoseconds, the kernel gives the thread `tid` (0: the calling
 // one) under the normal policy; 0 where it does not say.
