@@ -11,6 +11,7 @@
 #include "viewer/decode_service.h"
 #include "viewer/image_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QMovie>
@@ -65,6 +66,10 @@ MainWindow::MainWindow() {
     slide_timer->setInterval(SLIDE_INTERVAL_MS);
     connect(slide_timer, &QTimer::timeout, this, [this] { step(1); });
 
+    // The screen reader bridge waits for the session bus, which the bus thread
+    // is connecting meanwhile; asked as late as can be, just before the first
+    // texts would ask for it.
+    (void)QAccessible::isActive();
     _build_actions();
     _build_toolbars();
     _build_statusbar();

@@ -14,13 +14,13 @@
 #include "viewer/jpeg_reduced.h"
 #include "viewer/paths.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -70,6 +70,10 @@ std::jthread look_up_fonts() {
         QFontDatabase::families();
         for (const QFont& f : fonts)
             (void)QFontInfo(f).family();
+        // Korean text asks for a font of its own script, whose fallback list
+        // fontconfig sorts once per process: sorted here, not in the window's
+        // first layout.
+        (void)QFontMetrics(fonts.first()).horizontalAdvance(QStringLiteral("열기"));
     });
 }
 
@@ -224,10 +228,6 @@ int run_application(int argc, char** argv) {
 
     if (!paths.isEmpty() && !early)
         start_head_start(paths.first());
-    // The screen reader bridge asks the display and the session bus in turn
-    // when the first text is set; asked now, while the threads above fill the
-    // font database that the window's first text waits for anyway.
-    (void)QAccessible::isActive();
 
     MainWindow window;
     // What was asked for is opened before the window goes on screen: shown
