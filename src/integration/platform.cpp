@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QUrl>
 #include <QWidget>
 
@@ -343,12 +344,16 @@ void ask_quick_wakeups() {
     constexpr std::uint64_t QUICK_TURN_NS = 100'000;
     ask_short_turn(::gettid(), QUICK_TURN_NS);
     // Every event from the display passes through Qt's reader thread first.
-    QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QXcbEventQueue")
-            ask_short_turn(tid.toInt(), QUICK_TURN_NS);
-    }
+    // Finding it reads a file per thread of the process, which a pool thread
+    // does while the window is made.
+    QThreadPool::globalInstance()->start([] {
+        QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QXcbEventQueue")
+                ask_short_turn(tid.toInt(), QUICK_TURN_NS);
+        }
+    });
 #endif
 }
 

@@ -86,12 +86,12 @@ std::jthread prepare_first_frame(QWidget& window);
 // priority per thread.
 void lower_thread_priority();
 
-// Asks for short turns for the calling thread and for Qt's X event reader, so
-// that either, woken by input, takes a core from a busy thread at once rather
-// than at the next scheduler tick (4 ms on many kernels). Linux 6.12 and later
-// honour the request; elsewhere it changes nothing. Threads they make later
-// get the system's turns. A thread of the normal policy only: one the user set
-// otherwise keeps that.
+// Asks for short turns for the calling thread and, from a pool thread a moment
+// later, for Qt's X event reader, so that either, woken by input, takes a core
+// from a busy thread at once rather than at the next scheduler tick (4 ms on
+// many kernels). Linux 6.12 and later honour the request; elsewhere it changes
+// nothing. Threads they make later get the system's turns. A thread of the
+// normal policy only: one the user set otherwise keeps that.
 void ask_quick_wakeups();
 // The turn, in nanoseconds, the kernel gives the thread `tid` (0: the calling
 // one) under the normal policy; 0 where it does not say.
