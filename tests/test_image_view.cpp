@@ -121,27 +121,36 @@ void TestImageView::empty_state() {
 
 void TestImageView::empty_canvas_built_later_data() {
     QTest::addColumn<bool>("image_first");
-    QTest::newRow("built while empty") << false;
-    QTest::newRow("built while an image shows") << true;
+    QTest::addColumn<bool>("edit_first");
+    QTest::newRow("built while empty") << false << false;
+    QTest::newRow("built while an image shows") << true << false;
+    QTest::newRow("built in edit mode") << false << true;
 }
 
 // A canvas that builds its empty state after the window's first frame ends in
-// the scene one built at once has, and leaves an image shown meanwhile alone.
+// the scene and the cursor one built at once has, and leaves an image shown
+// meanwhile, or the cursor of edit mode, alone.
 void TestImageView::empty_canvas_built_later() {
     QFETCH(bool, image_first);
+    QFETCH(bool, edit_first);
     ImageView now;
     ImageView later(nullptr, ImageView::EmptyCanvas::Later);
     for (ImageView* v : {&now, &later})
         v->resize(800, 600);
     QVERIFY(!TA::hint(later) && !TA::logo(later) && !TA::brand(later));
+    QCOMPARE(now.viewport()->cursor().shape(), Qt::OpenHandCursor);
+    QVERIFY(!later.viewport()->testAttribute(Qt::WA_SetCursor));
     if (image_first) {
         later.set_pixmap(solid(100, 100));
         later.zoom(ZOOM_IN_STEP);
     }
+    if (edit_first)
+        later.set_edit_mode(true);
     const double scale = later.scale_factor();
     QSignalSpy zoom(&later, &ImageView::zoomChanged);
     later.build_empty_canvas();
     later.build_empty_canvas();
+    QCOMPARE(later.viewport()->cursor().shape(), edit_first ? Qt::CrossCursor : Qt::OpenHandCursor);
     QCOMPARE(TA::hint(later)->toPlainText(), TA::hint(now)->toPlainText());
     QCOMPARE(TA::brand(later)->toPlainText(), TA::brand(now)->toPlainText());
     QCOMPARE(TA::logo(later)->pos(), TA::logo(now)->pos());

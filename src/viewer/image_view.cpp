@@ -71,12 +71,17 @@ ImageView::ImageView(QWidget* parent, EmptyCanvas empty_canvas) : QGraphicsView(
 
     if (empty_canvas == EmptyCanvas::Now)
         build_empty_canvas();
+    else
+        viewport()->unsetCursor();
     set_pixmap(QPixmap());
 }
 
 void ImageView::build_empty_canvas() {
     if (hint)
         return;
+    // Left for later with the rest, unless edit mode already set its own.
+    if (dragMode() == QGraphicsView::ScrollHandDrag)
+        viewport()->setCursor(Qt::OpenHandCursor);
     hint = new CanvasText(QStringLiteral("이미지를 끌어다 놓거나 Ctrl+O 로 여세요"),
                           QFont(QString::fromLatin1(APP_FONT_FAMILY), 14),
                           QColor(QStringLiteral("#8a8a8a")));

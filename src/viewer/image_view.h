@@ -40,13 +40,15 @@ class ImageView : public QGraphicsView {
     Q_OBJECT
 public:
     // What the empty canvas shows (a hint, the logo and the program's name)
-    // needs the first text shaping in two fonts of its own. A window can ask for
-    // it later, after its first frame, which then shows the canvas bare.
+    // needs the first text shaping in two fonts of its own, and the hand over
+    // the canvas is read from the cursor theme when the window is shown. A
+    // window can ask for them later, after its first frame, which then shows
+    // the canvas bare.
     enum class EmptyCanvas { Now, Later };
     explicit ImageView(QWidget* parent = nullptr, EmptyCanvas empty_canvas = EmptyCanvas::Now);
 
-    // Builds what the empty canvas shows when it was left for later; nothing
-    // once built.
+    // Builds what the empty canvas shows, and sets the hand, when they were
+    // left for later; nothing once built.
     void build_empty_canvas();
 
     void set_pixmap(const QPixmap& pm, bool keep_view = false);
