@@ -169,6 +169,7 @@ private Q_SLOTS:
     void tree_finds_the_folder_once_it_paints();
     void tree_read_ahead_lists_the_folders_beside_the_path();
     void tree_read_ahead_paints_with_the_cards();
+    void tree_read_ahead_paints_once_with_its_scroll_bar();
     void cards_in_view_decode_alone_until_the_tree_paints();
     void results_of_a_folder_left_are_dropped();
     void folder_cards_get_first_image();
@@ -969,6 +970,37 @@ void TestBrowser::tree_read_ahead_paints_with_the_cards() {
     b.navigate(beside);
     QCOMPARE(tree->currentIndex().data(QFileSystemModel::FilePathRole).toString(),
              QDir::fromNativeSeparators(beside));
+}
+
+void TestBrowser::tree_read_ahead_paints_once_with_its_scroll_bar() {
+    const QString dir = make_dir("aheadbar/inside");
+    // More folders beside it than the tree has room for.
+    for (int i = 0; i < 60; ++i)
+        make_dir(QStringLiteral("aheadbar/beside%1").arg(i));
+    start_folder_tree_ahead(dir);
+    Browser b;
+    b.resize(900, 500);
+    b.navigate(dir);
+    QTreeView* tree = TA::tree(b);
+    struct Paints : QObject {
+        const QWidget* bar = nullptr;
+        int count = 0;
+        bool bar_at_first = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && count++ == 0)
+                bar_at_first = bar->isVisible();
+            return false;
+        }
+    } paints;
+    paints.bar = tree->verticalScrollBar();
+    tree->viewport()->installEventFilter(&paints);
+    b.show();
+    QTRY_VERIFY(tree->verticalScrollBar()->updatesEnabled());
+    QTRY_VERIFY(tree->verticalScrollBar()->isVisible());
+    // A scroll bar shown only after the first frame narrows the tree, which
+    // then paints every row again.
+    QVERIFY(paints.bar_at_first);
+    QCOMPARE(paints.count, 1);
 }
 
 void TestBrowser::cards_in_view_decode_alone_until_the_tree_paints() {

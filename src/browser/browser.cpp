@@ -527,6 +527,10 @@ void Browser::showEvent(QShowEvent* e) {
             // found later, so it scrolls as it would then; then filled.
             _show_folder_in_tree();
             _folder_tree->take_read(QDeadlineTimer(TREE_READ_WAIT_MS));
+            // Laid out now, the tree shows its scroll bar before the first
+            // frame; laid out as it paints, it would show it a frame later and
+            // paint all its rows again, narrower.
+            tree->doItemsLayout();
         }
         _bars_held = 1;
         // Chrome already on screen would only be painted again.
