@@ -1,8 +1,11 @@
-// The program's way to its metadata functions on Linux: through the module it
-// loads on the first save. This test links the loader, not the functions.
+// A save reaches the metadata functions through the module it loads on the
+// first save, and refuses to drop the metadata when the module is missing.
 #include "test_support.h"
 
+#include "editing/metadata_module.h"
 #include "editing/save_rules.h"
+
+#include <QFileInfo>
 
 #include <QColorSpace>
 #include <QFile>
@@ -18,6 +21,7 @@ class TestMetadataModule : public QObject {
     Q_OBJECT
 private slots:
     void save_keeps_metadata_through_module();
+    void save_without_module_is_refused();
 };
 
 // A crop saved as JPEG keeps the camera's EXIF and colour profile, which only
@@ -40,6 +44,23 @@ void TestMetadataModule::save_keeps_metadata_through_module() {
     const auto height = image->exifData().findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
     QVERIFY(height != image->exifData().end());
     QCOMPARE(QString::fromStdString(height->toString()), QStringLiteral("36"));
+}
+
+// Without the module the camera's data would be lost unseen: nothing is
+// written, and a save that carries nothing over still works.
+void TestMetadataModule::save_without_module_is_refused() {
+    QTemporaryDir dir;
+    const QString source = test::write_camera_jpeg(dir.path(), QStringLiteral("camera.jpg"));
+    const QImage edited = QImageReader(source).read();
+    use_metadata_module(dir.filePath(QStringLiteral("missing.so")));
+    const QString path = dir.filePath(QStringLiteral("out.jpg"));
+    const bool saved = write_image_file(edited, path, source);
+    const bool plain_saved = write_image_file(edited, dir.filePath(QStringLiteral("new.png")), {});
+    use_metadata_module(QStringLiteral(GLIMRA_METADATA_MODULE));
+    QVERIFY(!saved);
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(plain_saved);
+    QVERIFY(metadata_functions());
 }
 
 GLIMRA_TEST_MAIN(TestMetadataModule)

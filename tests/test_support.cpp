@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "branding/brand_dialog.h"
+#include "editing/metadata_module.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -43,6 +44,9 @@ void isolate_environment() {
     // The instance socket lives here: a test's program never reaches another one's.
     static QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+#ifdef GLIMRA_METADATA_MODULE
+    use_metadata_module(QStringLiteral(GLIMRA_METADATA_MODULE));
+#endif
 }
 
 QString write_image(const QString& dir, const QString& name, QSize size, QColor color,

@@ -1,4 +1,5 @@
-// The metadata module's entry point; built into the module only.
+// The metadata module's entry point, which the loader looks up; the program
+// itself never calls it.
 #include "editing/metadata_module.h"
 #include "editing/metadata_copy.h"
 

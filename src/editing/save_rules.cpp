@@ -1,6 +1,6 @@
 #include "editing/save_rules.h"
 
-#include "editing/metadata_copy.h"
+#include "editing/metadata_module.h"
 #include "editing/safe_write.h"
 #include "viewer/decode_guard.h"
 #include "viewer/image_list.h"
@@ -95,11 +95,18 @@ bool write_image_file(const QImage& source_image, const QString& path,
     const QByteArray format = writer_format(path);
     if (format.isEmpty())
         return false;
+    const MetadataFunctions* metadata = nullptr;
+    if (!metadata_from.isEmpty()) {
+        // Writing the file without what the source carries would lose it unseen.
+        metadata = metadata_functions();
+        if (!metadata)
+            return false;
+    }
     QImage image = source_image;
     // Qt's reader drops the profile of a JPEG that it turns upright; the
     // pixels are still in that profile's colours.
     if (!metadata_from.isEmpty() && !image.colorSpace().isValid() && takes_colour_profile(image))
-        if (const QByteArray icc = colour_profile_of(metadata_from); !icc.isEmpty())
+        if (const QByteArray icc = metadata->colour_profile_of(metadata_from); !icc.isEmpty())
             image.setColorSpace(QColorSpace::fromIccProfile(icc));
     QByteArray encoded;
     {
@@ -112,7 +119,7 @@ bool write_image_file(const QImage& source_image, const QString& path,
     }
     if (metadata_from.isEmpty())
         return write_file_safely(path, encoded);
-    return write_with_metadata_of(
+    return metadata->write_with_metadata_of(
         metadata_from, encoded, image.size(),
         [&](const QByteArray& bytes) { return write_file_safely(path, bytes); });
 }
