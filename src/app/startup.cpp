@@ -47,6 +47,12 @@ void configure_application(QApplication& app) {
         QApplication::setStyle(new AppStyle(QApplication::style()->name()));
 #ifndef Q_OS_WIN
     apply_fallback_icon_theme();
+    // Where the Korean face is missing, Latin letters would come from the
+    // desktop's Latin face and Hangul from a Korean one. A Korean face of the
+    // desktop has both, as the missing face does, and one face is one font
+    // engine to make before the first frame rather than two.
+    QFont::insertSubstitutions(QString::fromLatin1(APP_FONT_FAMILY),
+                               {QStringLiteral("NanumGothic"), QStringLiteral("Noto Sans CJK KR")});
 #endif
     QApplication::setFont(QFont(QString::fromLatin1(APP_FONT_FAMILY), APP_FONT_POINT_SIZE));
     // Hiding into the tray must never end the process.
@@ -178,14 +184,15 @@ int run_application(int argc, char** argv) {
     configure_image_reader();
     if (early)
         start_head_start(paths.first());
-    // Qt loads these first thing, and binding their symbols is most of that.
-    std::jthread display_libraries = preload_display_libraries();
-    // Its folder is read and sorted meanwhile too: thousands of names take longer.
-    if (!paths.isEmpty())
-        start_listing_ahead(paths.first());
     // Made while Qt connects to the display; joined before the first text.
     std::jthread fonts = preload_font_configuration();
     std::jthread paint_helpers = start_paint_helpers();
+    // Its folder is read and sorted meanwhile too: thousands of names take longer.
+    if (!paths.isEmpty())
+        start_listing_ahead(paths.first());
+    // Last of the threads started here: making a thread waits for a library
+    // being loaded, and Qt loads these first thing, binding their symbols.
+    std::jthread display_libraries = preload_display_libraries();
     // Qt sees the program name alone: every argument is ours ("--tray",
     // "--set-default" or a path), and a file named like one of Qt's options
     // must neither vanish nor change the window.
