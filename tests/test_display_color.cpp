@@ -6,9 +6,18 @@
 #include "viewer/decode_service.h"
 #include "viewer/display_color.h"
 #include "viewer/image_view.h"
+#include "viewer/parallel_strips.h"
 
 #include <QGraphicsPixmapItem>
 #include <QLabel>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
 
 using namespace glimra;
 using glimra::test::TA;
@@ -68,6 +77,8 @@ private Q_SLOTS:
     void worker_makes_the_screen_picture_data();
     void worker_makes_the_screen_picture();
     void read_ahead_and_return_show_converted();
+    void strips_each_run_once_data();
+    void strips_each_run_once();
 };
 
 void TestDisplayColor::matches_qt_transform_data() {
@@ -269,4 +280,47 @@ void TestDisplayColor::read_ahead_and_return_show_converted() {
 }
 
 GLIMRA_TEST_MAIN(TestDisplayColor)
+void TestDisplayColor::strips_each_run_once_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("pool_busy");
+    for (const int count : {0, 1, 2, 7, 500}) {
+        QTest::addRow("%d strips", count) << count << false;
+        QTest::addRow("%d strips, every pool thread busy", count) << count << true;
+    }
+}
+
+void TestDisplayColor::strips_each_run_once() {
+    QFETCH(int, count);
+    QFETCH(bool, pool_busy);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    // Shared: a blocker may still be inside acquire() when this test returns.
+    struct Gate {
+        QSemaphore started, hold;
+    };
+    const auto gate = std::make_shared<Gate>();
+    if (pool_busy) {
+        for (int i = 0; i < threads; ++i)
+            pool->start([gate] {
+                gate->started.release();
+                gate->hold.acquire();
+            });
+        gate->started.acquire(threads);
+    }
+    const auto runs = std::make_unique<std::atomic<int>[]>(size_t(count));
+    QMutex mutex;
+    QSet<QThread*> ran_on;
+    for_each_strip(count, [&](int s) {
+        runs[size_t(s)].fetch_add(1);
+        QMutexLocker lock(&mutex);
+        ran_on.insert(QThread::currentThread());
+    });
+    gate->hold.release(threads);
+    for (int s = 0; s < count; ++s)
+        QCOMPARE(runs[size_t(s)].load(), 1);
+    // No thread was free, so the caller did every strip itself rather than wait.
+    if (pool_busy && count > 0)
+        QCOMPARE(ran_on, QSet<QThread*>{QThread::currentThread()});
+}
+
 #include "test_display_color.moc"

@@ -35,7 +35,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include <limits>
 #include <mutex>

@@ -15,7 +15,7 @@
 #include <QPixelFormat>
 #include <QRunnable>
 #include <QScreen>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>

@@ -1,19 +1,19 @@
 #include "viewer/display_color.h"
 
 #include "integration/platform.h"
+#include "viewer/parallel_strips.h"
 
 #include <QColorTransform>
 #include <QMutex>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -245,9 +245,7 @@ void apply_fast(const FastTransform& t, const QImage& in, QImage& out, Offsets a
     // Bands of a few dozen rows, several per core: on a busy machine a core that
     // falls behind then holds up only its last band.
     const int parts = std::clamp(4 * QThread::idealThreadCount(), 1, std::max(1, h / 32));
-    std::vector<int> strips(static_cast<size_t>(parts));
-    std::iota(strips.begin(), strips.end(), 0);
-    QtConcurrent::blockingMap(strips, [&](int s) {
+    for_each_strip(parts, [&](int s) {
         map_rows(t, src, src_bpl, dst, dst_bpl, w, h * s / parts, h * (s + 1) / parts, at);
     });
 }

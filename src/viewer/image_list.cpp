@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QImageReader>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 #include <QtPlugin>
 
 #include <algorithm>
