@@ -14,9 +14,17 @@ share=$stage/usr/share
 desktop=$share/applications/tavrik-glimra.desktop
 metainfo=$share/metainfo/tavrik-glimra.metainfo.xml
 [[ -x $stage/usr/bin/tavrik-glimra ]] || fail "no executable in bin/"
-# Saving loads it from there to carry the metadata over.
+# Saving loads it from there to carry the metadata over, an update check the
+# one that speaks HTTP.
 module=$(cd "$stage/usr" && find lib -path '*/tavrik-glimra/tavrik-glimra-metadata.so')
 [[ -n $module ]] || fail "no metadata module under lib/"
+network_module=$(cd "$stage/usr" && find lib -path '*/tavrik-glimra/tavrik-glimra-network.so')
+[[ -n $network_module ]] || fail "no network module under lib/"
+# Every start would load them and what they pull in before main.
+needed=$(readelf -d "$stage/usr/bin/tavrik-glimra" | grep NEEDED)
+for lib in libexiv2 libQt6Network; do
+  [[ $needed != *"$lib"* ]] || fail "the program itself links $lib"
+done
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
@@ -59,11 +67,11 @@ deb=${debs[0]}
 [[ $(dpkg-deb -f "$deb" Package) == tavrik-glimra ]] || fail "package name"
 [[ $(dpkg-deb -f "$deb" Version) == 1.0.0 ]] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6core6 libqt6gui6 libqt6widgets6 libexiv2-27 qt6-image-formats-plugins libqt6svg6 fonts-nanum libheif1; do
+for d in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libexiv2-27 qt6-image-formats-plugins libqt6svg6 fonts-nanum libheif1; do
   [[ $depends == *"$d"* ]] || fail "Depends lacks $d: $depends"
 done
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/tavrik-glimra ./usr/$module ./usr/share/applications/tavrik-glimra.desktop \
+for f in ./usr/bin/tavrik-glimra ./usr/$module ./usr/$network_module ./usr/share/applications/tavrik-glimra.desktop \
   ./usr/share/metainfo/tavrik-glimra.metainfo.xml \
   ./usr/share/icons/hicolor/512x512/apps/tavrik-glimra.png; do
   grep -q " $f\$" <<<"$contents" || fail "package lacks $f"

@@ -17,7 +17,11 @@
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include "app/instance_connection.h"
+#include "app/instance_server.h"
+
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #endif
@@ -53,11 +57,12 @@ private Q_SLOTS:
     void live_instance_keeps_its_socket();
     void stale_socket_is_replaced();
     void listener_of_another_account_is_handed_nothing();
+    void launch_of_another_account_is_not_heard();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<MainWindow> w;
-    QLocalServer* server = nullptr;
+    InstanceServer* server = nullptr;
     QString original_cwd;
 
     // Sends raw bytes on one connection and waits until the server is done with it.
@@ -81,7 +86,7 @@ void TestSingleInstance::cleanup() {
 }
 
 void TestSingleInstance::deliver(const QByteArray& bytes) {
-    QSignalSpy accepted(server, &QLocalServer::newConnection);
+    QSignalSpy accepted(server, &InstanceServer::newConnection);
     QLocalSocket client;
     client.connectToServer(server->fullServerName());
     QVERIFY(client.waitForConnected(1000));
@@ -92,7 +97,7 @@ void TestSingleInstance::deliver(const QByteArray& bytes) {
     client.disconnectFromServer();
     QTRY_COMPARE(accepted.count(), 1);
     // The connection object goes once its message has been dealt with.
-    QTRY_VERIFY(server->findChildren<QLocalSocket*>().isEmpty());
+    QTRY_VERIFY(server->findChildren<InstanceConnection*>().isEmpty());
 }
 
 void TestSingleInstance::encode_data() {
@@ -256,9 +261,9 @@ void TestSingleInstance::message_in_two_chunks() {
     QLocalSocket client;
     client.connectToServer(server->fullServerName());
     QVERIFY(client.waitForConnected(1000));
-    QTRY_VERIFY(server->findChild<QLocalSocket*>());
-    QLocalSocket* connection = server->findChild<QLocalSocket*>();
-    QSignalSpy arrivals(connection, &QLocalSocket::readyRead);
+    QTRY_VERIFY(server->findChild<InstanceConnection*>());
+    InstanceConnection* connection = server->findChild<InstanceConnection*>();
+    QSignalSpy arrivals(connection, &InstanceConnection::readyRead);
     client.write(message.left(half));
     QVERIFY(client.waitForBytesWritten(1000));
     // The first half has been read on its own before the rest is even sent.
@@ -310,7 +315,7 @@ void TestSingleInstance::oversized_message_is_cut_off() {
     client.write(over);
     client.write(QByteArray(1 << 20, ' '));
     QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
-    QTRY_VERIFY(server->findChildren<QLocalSocket*>().isEmpty());
+    QTRY_VERIFY(server->findChildren<InstanceConnection*>().isEmpty());
     QVERIFY(!w->isVisible());
 }
 
@@ -395,6 +400,55 @@ void TestSingleInstance::listener_of_another_account_is_handed_nothing() {
         ::close(connection);
     }
     QCOMPARE(received, QByteArray());
+#else
+    QSKIP("needs a second account's process");
+#endif
+}
+
+void TestSingleInstance::launch_of_another_account_is_not_heard() {
+#ifdef Q_OS_LINUX
+    if (!test::running_as_root())
+        QSKIP("needs root to connect as another account");
+    server = start_instance_server(w.get());
+    QVERIFY(server && server->isListening());
+    const QString theirs = test::write_image(dir->path(), QStringLiteral("theirs.png"));
+    const QString ours = test::write_image(dir->path(), QStringLiteral("ours.png"));
+    // The modes of the socket and its folder keep other accounts out; opened,
+    // the server's own look at who connected is all that is left.
+    const QByteArray path = QFile::encodeName(server->fullServerName());
+    const QByteArray folder = QFile::encodeName(QFileInfo(server->fullServerName()).path());
+    struct stat folder_mode {};
+    QCOMPARE(::stat(folder.constData(), &folder_mode), 0);
+    QCOMPARE(::chmod(folder.constData(), 0755), 0);
+    const auto restore = qScopeGuard([&] { ::chmod(folder.constData(), folder_mode.st_mode); });
+    QCOMPARE(::chmod(path.constData(), 0666), 0);
+
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    QVERIFY(size_t(path.size()) < sizeof(addr.sun_path));
+    memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    // A peer's credentials are those it connected with.
+    QCOMPARE(::seteuid(65534), 0);
+    const int connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    const int error = errno;
+    QCOMPARE(::seteuid(0), 0);
+    if (connected != 0 && error == EACCES) {
+        ::close(fd);
+        QSKIP("a folder above the socket is closed to other accounts");
+    }
+    QCOMPARE(connected, 0);
+    const QByteArray message = encode_instance_message({theirs});
+    QCOMPARE(::send(fd, message.constData(), size_t(message.size()), MSG_NOSIGNAL),
+             ssize_t(message.size()));
+    ::close(fd);
+
+    // Ours came later, so once it is dealt with theirs has been too.
+    QSignalSpy accepted(server, &InstanceServer::newConnection);
+    QVERIFY(send_instance_message({ours}));
+    QTRY_COMPARE(w->current_path(), normalize_path(ours));
+    QCOMPARE(accepted.count(), 1);
 #else
     QSKIP("needs a second account's process");
 #endif

@@ -2,6 +2,7 @@
 
 #include "branding/brand_dialog.h"
 #include "editing/metadata_module.h"
+#include "update/network_module.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -46,6 +47,9 @@ void isolate_environment() {
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
 #ifdef GLIMRA_METADATA_MODULE
     use_metadata_module(QStringLiteral(GLIMRA_METADATA_MODULE));
+#endif
+#ifdef GLIMRA_NETWORK_MODULE
+    use_network_module(QStringLiteral(GLIMRA_NETWORK_MODULE));
 #endif
 }
 

@@ -1,10 +1,12 @@
 #include "test_support.h"
 
 #include "app/settings.h"
+#include "update/network_module.h"
 #include "update/update_checker.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -82,7 +84,9 @@ private:
 };
 
 qsizetype pending_replies(UpdateChecker& c) {
-    return TA::network(c)->findChildren<QNetworkReply*>().size();
+    // The access manager comes with the first check.
+    const QObject* network = TA::network(c);
+    return network ? network->findChildren<QNetworkReply*>().size() : 0;
 }
 
 const double NOW = 1.8e9;
@@ -118,6 +122,7 @@ private slots:
     void replies();
     void request_headers();
     void address_defaults_to_the_site();
+    void check_without_network_module_fails();
 };
 
 void TestUpdateChecker::init() {
@@ -322,6 +327,36 @@ void TestUpdateChecker::address_defaults_to_the_site() {
     QVERIFY(TA::timer(checker)->isActive());
     QCOMPARE(TA::timer(checker)->interval(), UPDATE_TIMER_MS);
     QVERIFY(!TA::timer(checker)->isSingleShot());
+}
+
+// A check that cannot load the module that speaks HTTP has failed: a manual
+// one says so in the words of a failed fetch, and nothing counts as checked.
+void TestUpdateChecker::check_without_network_module_fails() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows links Qt Network into the program");
+#else
+    HttpServer server;
+    server.answers.insert("v.json", Answer{200, R"({"version": "1.0.1"})"});
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.so"));
+    use_network_module(missing);
+    const auto restore =
+        qScopeGuard([] { use_network_module(QStringLiteral(GLIMRA_NETWORK_MODULE)); });
+    UpdateChecker checker(nullptr, server.url(QStringLiteral("v.json")));
+    QSignalSpy available(&checker, &UpdateChecker::available);
+    QSignalSpy checked(&checker, &UpdateChecker::checked);
+
+    checker.check(false);
+    checker.check(true);
+    QTRY_COMPARE(checked.size(), 1);
+    const QString text = checked.at(0).at(0).toString();
+    QVERIFY2(text.startsWith(QStringLiteral("업데이트 정보를 가져오지 못했어요.\n(")),
+             qPrintable(text));
+    QVERIFY2(text.endsWith(u')') && text.contains(missing), qPrintable(text));
+    QCOMPARE(available.size(), 0);
+    QVERIFY(server.requests.isEmpty());
+    QVERIFY(!app_settings()->contains(setting_key(Setting::LastUpdateCheck)));
+#endif
 }
 
 GLIMRA_TEST_MAIN(TestUpdateChecker)

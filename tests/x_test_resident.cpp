@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
 
 #include <memory>
 
@@ -211,6 +213,11 @@ int XTestResident::hand_off(const QStringList& args, const QString& display_name
 }
 
 void XTestResident::second_launch_opens_in_the_first() {
+    // The update check, whose module brings Qt Network, stays out of the way.
+    const QString conf = home.path() + QStringLiteral("/config/Tavrik/Tavrik Glimra.conf");
+    QSettings(conf, QSettings::IniFormat).setValue(QStringLiteral("update_notify"), false);
+    const auto restore = qScopeGuard(
+        [&] { QSettings(conf, QSettings::IniFormat).remove(QStringLiteral("update_notify")); });
     QProcess* first = launch({}, display);
     QTRY_COMPARE_WITH_TIMEOUT(windows_of(display, first->processId()).managed.size(), 1,
                               START_TIMEOUT_MS);
@@ -223,6 +230,12 @@ void XTestResident::second_launch_opens_in_the_first() {
     QTRY_COMPARE_WITH_TIMEOUT(title_of(display, win), QStringLiteral("Tavrik Glimra - 둘째.png"),
                               START_TIMEOUT_MS);
     QCOMPARE(windows_of(display, first->processId()).managed, QStringList{win});
+#ifdef Q_OS_LINUX
+    // Showing the window, listening and taking the hand-off need no part of Qt Network.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(first->processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY(!maps.readAll().contains("libQt6Network"));
+#endif
 }
 
 void XTestResident::second_launch_brings_back_from_the_tray() {

@@ -13,15 +13,26 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QLocalServer>
-#include <QLocalSocket>
 
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#endif
+
+#ifdef Q_OS_WIN
+#include <QLocalServer>
+#include <QLocalSocket>
+#else
+#include "app/instance_connection.h"
+#include "app/instance_server.h"
 #endif
 
 #ifdef Q_OS_WIN
@@ -78,15 +89,8 @@ PSID sid_in(std::vector<BYTE>& user) {
 // Whether the process listening at the other end runs for this user. The name
 // alone proves nothing: another account may have taken it first, and it would
 // then read every launch's paths (on Windows it could even act as us).
+#ifdef Q_OS_WIN
 bool peer_is_this_user(const QLocalSocket& socket) {
-#if defined(Q_OS_LINUX)
-    ucred peer{};
-    socklen_t size = sizeof(peer);
-    const int fd = int(socket.socketDescriptor());
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
-        return false;
-    return peer.uid == ::getuid();
-#elif defined(Q_OS_WIN)
     ULONG pid = 0;
     if (!::GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(socket.socketDescriptor()), &pid))
         return false;
@@ -97,22 +101,121 @@ bool peer_is_this_user(const QLocalSocket& socket) {
     ::CloseHandle(process);
     std::vector<BYTE> own = token_user(::GetCurrentProcess());
     return !peer.empty() && !own.empty() && ::EqualSid(sid_in(peer), sid_in(own)) != FALSE;
-#else
-    // Elsewhere the socket file's owner, looked at before connecting, has to do.
-    Q_UNUSED(socket);
-    return true;
-#endif
 }
 
 bool instance_answers(const QString& name) {
-    if (owned_by_someone_else(name))
-        return false;
     QLocalSocket probe;
     probe.connectToServer(name);
     const bool live = probe.waitForConnected(CONNECT_TIMEOUT_MS);
     probe.abort();
     return live;
 }
+
+bool send_to_instance(const QString& name, const QByteArray& message) {
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(CONNECT_TIMEOUT_MS))
+        return false;
+    if (!peer_is_this_user(socket)) {
+        socket.abort();
+        return false;
+    }
+    socket.write(message);
+    socket.flush();
+    // One wait writes only what the socket takes at once; a long message needs several.
+    const QDeadlineTimer deadline(WRITE_TIMEOUT_MS);
+    while (socket.bytesToWrite() > 0 && !deadline.hasExpired())
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+            break;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(int(qMax<qint64>(0, deadline.remainingTime())));
+    return true;
+}
+#else
+bool peer_is_this_user(int fd) {
+#ifdef Q_OS_LINUX
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return false;
+    return peer.uid == ::getuid();
+#else
+    uid_t uid = 0;
+    gid_t gid = 0;
+    return ::getpeereid(fd, &uid, &gid) == 0 && uid == ::getuid();
+#endif
+}
+
+// Waits for `events` on `fd` until `deadline`; false once it has passed.
+bool wait_for(int fd, short events, const QDeadlineTimer& deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, int(qMax<qint64>(0, deadline.remainingTime())));
+        if (ready >= 0 || errno != EINTR)
+            return ready > 0;
+    }
+}
+
+// A socket connected to the instance listening at `name`, or -1.
+int connect_to_instance(const QString& name) {
+    const QByteArray file = QFile::encodeName(name);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (file.isEmpty() || size_t(file.size()) >= sizeof(addr.sun_path))
+        return -1;
+    std::memcpy(addr.sun_path, file.constData(), size_t(file.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const QDeadlineTimer deadline(CONNECT_TIMEOUT_MS);
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0)
+            return fd;
+        if (errno == EINTR)
+            continue;
+        // A full backlog: the instance is busy, not gone, so try again shortly.
+        // A socket file nobody listens on is refused at once.
+        if (errno != EAGAIN || deadline.hasExpired())
+            break;
+        ::poll(nullptr, 0, int(qMin<qint64>(5, deadline.remainingTime())));
+    }
+    ::close(fd);
+    return -1;
+}
+
+bool instance_answers(const QString& name) {
+    const int fd = connect_to_instance(name);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
+bool send_to_instance(const QString& name, const QByteArray& message) {
+    const int fd = connect_to_instance(name);
+    if (fd < 0)
+        return false;
+    if (!peer_is_this_user(fd)) {
+        ::close(fd);
+        return false;
+    }
+    // The socket takes a long message in several writes. Closing then is the
+    // end of the message to the instance.
+    const QDeadlineTimer deadline(WRITE_TIMEOUT_MS);
+    qsizetype sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n =
+            ::send(fd, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
+        if (n >= 0)
+            sent += n;
+        else if (errno != EINTR &&
+                 ((errno != EAGAIN && errno != EWOULDBLOCK) || !wait_for(fd, POLLOUT, deadline)))
+            break;
+    }
+    ::close(fd);
+    return true;
+}
+#endif
 
 void append_json_string(QByteArray& out, const QString& s) {
     static const char hex[] = "0123456789abcdef";
@@ -232,45 +335,27 @@ QByteArray instance_message_for(const QStringList& args) {
 
 bool send_instance_message(const QStringList& args) {
     const QString name = instance_server_name();
-    if (owned_by_someone_else(name))
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(CONNECT_TIMEOUT_MS))
-        return false;
-    if (!peer_is_this_user(socket)) {
-        socket.abort();
-        return false;
-    }
-    socket.write(instance_message_for(args));
-    socket.flush();
-    // One wait writes only what the socket takes at once; a long message needs several.
-    const QDeadlineTimer deadline(WRITE_TIMEOUT_MS);
-    while (socket.bytesToWrite() > 0 && !deadline.hasExpired())
-        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-            break;
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(int(qMax<qint64>(0, deadline.remainingTime())));
-    return true;
+    return !owned_by_someone_else(name) && send_to_instance(name, instance_message_for(args));
 }
 
-QLocalServer* start_instance_server(MainWindow* window) {
+InstanceServer* start_instance_server(MainWindow* window) {
     const QString name = instance_server_name();
     // Removing the name of a live instance would cut it off from every later launch.
-    if (instance_answers(name))
+    if (!owned_by_someone_else(name) && instance_answers(name))
         return nullptr;
-    QLocalServer::removeServer(name);
-    auto* server = new QLocalServer(QCoreApplication::instance());
+    InstanceServer::removeServer(name);
+    auto* server = new InstanceServer(QCoreApplication::instance());
+#ifdef Q_OS_WIN
     server->setSocketOptions(QLocalServer::UserAccessOption);
+#endif
     server->listen(name);
-    QObject::connect(server, &QLocalServer::newConnection, window,
+    QObject::connect(server, &InstanceServer::newConnection, window,
                      [server, window] { on_connection(server, window); });
     return server;
 }
 
-void on_connection(QLocalServer* server, MainWindow* window) {
-    QLocalSocket* socket = server->nextPendingConnection();
+void on_connection(InstanceServer* server, MainWindow* window) {
+    InstanceConnection* socket = server->nextPendingConnection();
     if (!socket)
         return;
     struct Gathered {
@@ -280,13 +365,13 @@ void on_connection(QLocalServer* server, MainWindow* window) {
     auto gathered = std::make_shared<Gathered>();
     // The socket's own buffer stops at the cap too, so a flood stays in the kernel.
     socket->setReadBufferSize(INSTANCE_MESSAGE_MAX_BYTES + 1);
-    QObject::connect(socket, &QLocalSocket::readyRead, window, [socket, gathered] {
+    QObject::connect(socket, &InstanceConnection::readyRead, window, [socket, gathered] {
         if (!gathered->too_big && !read(socket, gathered->bytes)) {
             gathered->too_big = true;
             socket->abort();
         }
     });
-    QObject::connect(socket, &QLocalSocket::disconnected, window, [socket, gathered, window] {
+    QObject::connect(socket, &InstanceConnection::disconnected, window, [socket, gathered, window] {
         socket->deleteLater();
         if (gathered->too_big || !read(socket, gathered->bytes))
             return;
@@ -295,7 +380,7 @@ void on_connection(QLocalServer* server, MainWindow* window) {
     });
 }
 
-bool read(QLocalSocket* socket, QByteArray& gathered) {
+bool read(InstanceConnection* socket, QByteArray& gathered) {
     // Read no more than one byte past the cap, so a flood never lands in memory.
     const qint64 room = INSTANCE_MESSAGE_MAX_BYTES + 1 - gathered.size();
     if (room > 0)

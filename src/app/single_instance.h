@@ -6,12 +6,24 @@
 
 #include <optional>
 
+#ifdef Q_OS_WIN
 class QLocalServer;
 class QLocalSocket;
+#endif
 
 namespace glimra {
 
 class MainWindow;
+
+#ifdef Q_OS_WIN
+using InstanceServer = QLocalServer;
+using InstanceConnection = QLocalSocket;
+#else
+// A Unix socket spoken to directly: Qt's local sockets would bring Qt Network
+// and the libraries under it into every start.
+class InstanceServer;
+class InstanceConnection;
+#endif
 
 // More than any real launch sends; a client that goes beyond it is cut off.
 inline constexpr qsizetype INSTANCE_MESSAGE_MAX_BYTES = 64 * 1024;
@@ -42,14 +54,14 @@ bool send_instance_message(const QStringList& args);
 
 // Listens for later launches and passes their arguments to the window. The server
 // belongs to the application object; null when another instance already answers.
-QLocalServer* start_instance_server(MainWindow* window);
+InstanceServer* start_instance_server(MainWindow* window);
 
 // Takes the next connection and hands its message to the window once the peer
 // has disconnected.
-void on_connection(QLocalServer* server, MainWindow* window);
+void on_connection(InstanceServer* server, MainWindow* window);
 
 // Appends what has arrived on `socket` to `gathered`; false once it exceeds
 // INSTANCE_MESSAGE_MAX_BYTES.
-bool read(QLocalSocket* socket, QByteArray& gathered);
+bool read(InstanceConnection* socket, QByteArray& gathered);
 
 } // namespace glimra

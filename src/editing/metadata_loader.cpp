@@ -6,10 +6,9 @@
 
 #include "editing/metadata_copy.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
-#include <QMutex>
-#include <QStringList>
+#ifndef Q_OS_WIN
+#include "app/module_loader.h"
+#endif
 
 namespace glimra {
 
@@ -26,59 +25,23 @@ void use_metadata_module(const QString&) {}
 
 namespace {
 
-struct ModuleState {
-    QMutex mutex;
-    QString path;
-    bool tried = false;
-    const MetadataFunctions* functions = nullptr;
-};
-
-ModuleState& module_state() {
-    static ModuleState state;
-    return state;
-}
-
-const MetadataFunctions* load_from(const QStringList& paths) {
-    for (const QString& path : paths) {
-        // Never unloaded: the functions stay valid for the life of the process.
-        auto* lib = new QLibrary(path);
-        using Entry = const MetadataFunctions* (*)();
-        if (auto entry = reinterpret_cast<Entry>(lib->resolve(METADATA_MODULE_ENTRY)))
-            return entry();
-        delete lib;
-    }
-    return nullptr;
+ModuleLoader& module() {
+    static ModuleLoader loader(METADATA_MODULE_FILE, METADATA_MODULE_ENTRY,
+                               "The metadata module could not be loaded: edits that would carry "
+                               "metadata over are not saved");
+    return loader;
 }
 
 } // namespace
 
 const MetadataFunctions* metadata_functions() {
-    ModuleState& state = module_state();
-    const QMutexLocker lock(&state.mutex);
-    if (state.tried)
-        return state.functions;
-    state.tried = true;
-    QStringList paths{state.path};
-    if (state.path.isEmpty()) {
-        // Beside the program in the build tree, in its library folder once installed.
-        const QString dir = QCoreApplication::applicationDirPath();
-        const QString file = QString::fromLatin1(METADATA_MODULE_FILE);
-        paths = {dir + QLatin1Char('/') + file,
-                 dir + QStringLiteral("/" GLIMRA_METADATA_MODULE_DIR "/") + file};
-    }
-    state.functions = load_from(paths);
-    if (!state.functions)
-        qWarning("The metadata module could not be loaded: edits that would carry metadata over "
-                 "are not saved");
-    return state.functions;
+    using Entry = const MetadataFunctions* (*)();
+    const auto entry = reinterpret_cast<Entry>(module().entry());
+    return entry ? entry() : nullptr;
 }
 
 void use_metadata_module(const QString& path) {
-    ModuleState& state = module_state();
-    const QMutexLocker lock(&state.mutex);
-    state.path = path;
-    state.tried = false;
-    state.functions = nullptr;
+    module().use(path);
 }
 
 #endif

@@ -1,11 +1,10 @@
 #include "update/update_checker.h"
 
+#include "update/network_module.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -89,7 +88,6 @@ bool is_newer(const QVariant& remote, const QVariant& local) {
 UpdateChecker::UpdateChecker(QObject* parent, const QString& address)
     : QObject(parent)
     , url(address.isEmpty() ? QString::fromLatin1(UPDATE_URL) : address)
-    , network(new QNetworkAccessManager(this))
     , timer(new QTimer(this))
     , _now([] { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }) {
     timer->setInterval(UPDATE_TIMER_MS);
@@ -109,36 +107,36 @@ void UpdateChecker::_maybe_check() {
 }
 
 void UpdateChecker::check(bool manual) {
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::UserAgentHeader, user_agent());
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(_transfer_timeout_ms);
-    QNetworkReply* reply = network->get(request);
-    // A hostile or broken server must not make the program hold an endless body.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > VERSION_DOC_MAX_BYTES || total > VERSION_DOC_MAX_BYTES) {
-            reply->setProperty("glimra_too_large", true);
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, manual] { _on_reply(reply, manual); });
-}
-
-void UpdateChecker::_on_reply(QNetworkReply* reply, bool manual) {
-    reply->deleteLater();
-    const QString unreadable = QStringLiteral("업데이트 정보를 읽지 못했어요.");
-    const bool too_large = reply->property("glimra_too_large").toBool();
-    if (!too_large && reply->error() != QNetworkReply::NoError) {
-        if (manual)
-            emit checked(QStringLiteral("업데이트 정보를 가져오지 못했어요.\n(%1)")
-                             .arg(reply->errorString()));
+    const NetworkFunctions* functions = network_functions();
+    if (!functions) {
+        // Like any other failed fetch: from the event loop, and only a manual check says so.
+        const QString error = network_module_error();
+        QTimer::singleShot(0, this, [this, manual, error] {
+            VersionReply failed;
+            failed.failed = true;
+            failed.error = error;
+            _on_reply(failed, manual);
+        });
         return;
     }
-    const QByteArray body = too_large ? QByteArray() : reply->read(VERSION_DOC_MAX_BYTES + 1);
+    if (!network)
+        network = functions->make_access_manager(this);
+    functions->fetch_version_document(
+        network, url, user_agent(), _transfer_timeout_ms, this,
+        [this, manual](const VersionReply& reply) { _on_reply(reply, manual); });
+}
+
+void UpdateChecker::_on_reply(const VersionReply& reply, bool manual) {
+    const QString unreadable = QStringLiteral("업데이트 정보를 읽지 못했어요.");
+    if (reply.failed) {
+        if (manual)
+            emit checked(
+                QStringLiteral("업데이트 정보를 가져오지 못했어요.\n(%1)").arg(reply.error));
+        return;
+    }
     const std::optional<QVariantMap> info =
-        too_large || body.size() > VERSION_DOC_MAX_BYTES ? std::nullopt : read_document(body);
+        reply.too_large || reply.body.size() > VERSION_DOC_MAX_BYTES ? std::nullopt
+                                                                     : read_document(reply.body);
     if (!info) {
         if (manual)
             emit checked(unreadable);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/settings.h"
+#include "update/version_fetch.h"
 
 #include <QList>
 #include <QObject>
@@ -10,8 +11,6 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
 
 namespace glimra {
@@ -19,10 +18,6 @@ namespace glimra {
 namespace test {
 struct TestAccess;
 }
-
-// A version document larger than this is refused unread: the site's real one
-// is a few hundred bytes.
-inline constexpr qint64 VERSION_DOC_MAX_BYTES = 1024 * 1024;
 
 // "Tavrik Glimra/1.0.0 (Windows)", naming the platform the program runs on.
 QString user_agent();
@@ -54,10 +49,11 @@ private:
     friend struct test::TestAccess;
 
     void _maybe_check();
-    void _on_reply(QNetworkReply* reply, bool manual);
+    void _on_reply(const VersionReply& reply, bool manual);
 
     QString url;
-    QNetworkAccessManager* network = nullptr;
+    // The QNetworkAccessManager, made on the first check.
+    QObject* network = nullptr;
     QTimer* timer = nullptr;
     int _transfer_timeout_ms = 10000;
     // Seconds since 1970-01-01 UTC; the wall clock unless a test sets another.
