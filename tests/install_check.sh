@@ -58,6 +58,11 @@ done
 
 [[ $("$stage/usr/bin/tavrik-glimra" --version) == "Tavrik Glimra 1.0.0" ]] ||
   fail "the installed program does not run"
+# Loaded when first needed, so that no start pays for them before main.
+needed=$(readelf -d "$stage/usr/bin/tavrik-glimra" | grep NEEDED || true)
+for lib in libjpeg libQt6Concurrent libexiv2 libheif; do
+  [[ $needed != *"[$lib."* ]] || fail "the program links $lib"
+done
 
 # The Debian package.
 cpack --config "$build/CPackConfig.cmake" -B "$stage/pkg" >/dev/null
@@ -67,7 +72,8 @@ deb=${debs[0]}
 [[ $(dpkg-deb -f "$deb" Package) == tavrik-glimra ]] || fail "package name"
 [[ $(dpkg-deb -f "$deb" Version) == 1.0.0 ]] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libexiv2-27 qt6-image-formats-plugins libqt6svg6 fonts-nanum libheif1; do
+for d in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libexiv2-27 qt6-image-formats-plugins libqt6svg6 fonts-nanum libheif1 \
+  libjpeg62-turbo; do
   [[ $depends == *"$d"* ]] || fail "Depends lacks $d: $depends"
 done
 contents=$(dpkg-deb -c "$deb")

@@ -1,6 +1,9 @@
 #include "test_support.h"
 
 #include "viewer/jpeg_reduced.h"
+#ifdef GLIMRA_JPEG_SONAME
+#include "viewer/jpeg_library.h"
+#endif
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -116,6 +119,8 @@ private Q_SLOTS:
     void file_read_in_chunks();
     void exif_orientation_data();
     void exif_orientation();
+    void library_loaded_or_refused_data();
+    void library_loaded_or_refused();
 
 private:
     int limit = 0;
@@ -274,6 +279,37 @@ void TestJpegReduced::exif_orientation() {
     QFETCH(QByteArray, block);
     QFETCH(int, expected);
     QCOMPARE(int(glimra::exif_orientation(block)), expected);
+}
+
+void TestJpegReduced::library_loaded_or_refused_data() {
+#ifdef GLIMRA_JPEG_SONAME
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("the build's") << QByteArray(GLIMRA_JPEG_SONAME) << QString();
+    QTest::newRow("absent") << QByteArray("libglimra-absent.so.0")
+                            << QStringLiteral(
+                                   "libglimra-absent.so.0: cannot open shared object file");
+    // Loaded by Qt anyway, and no libjpeg.
+    QTest::newRow("another library")
+        << QByteArray("libz.so.1") << QStringLiteral("libz.so.1 has no jpeg_std_error");
+#else
+    QSKIP("libjpeg is linked in this build");
+#endif
+}
+
+void TestJpegReduced::library_loaded_or_refused() {
+#ifdef GLIMRA_JPEG_SONAME
+    QFETCH(QByteArray, name);
+    QFETCH(QString, error);
+    const JpegLoad load = load_jpeg_library(name.constData());
+    QVERIFY2(load.error.startsWith(error) && load.error.isEmpty() == error.isEmpty(),
+             qPrintable(load.error));
+    QCOMPARE(load.library.has_value(), error.isEmpty());
+    if (const std::optional<JpegLibrary>& j = load.library)
+        QVERIFY(j->std_error && j->create_decompress && j->destroy_decompress && j->mem_src &&
+                j->save_markers && j->read_header && j->start_decompress && j->read_scanlines &&
+                j->finish_decompress && j->resync_to_restart);
+#endif
 }
 
 GLIMRA_TEST_MAIN(TestJpegReduced)

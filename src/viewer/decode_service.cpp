@@ -173,6 +173,10 @@ void start_head_start(const QString& path, QSize bound) {
     }
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     auto work = [abs, bound, early, cancel]() -> HeadResult {
+        // Early only for a JPEG. Loaded later, libjpeg would wait for Qt's platform
+        // plug-in and the display libraries to finish loading.
+        if (early)
+            load_jpeg_decoder();
         // Asked here: the connection to the display server would otherwise hold
         // back the start of the decode and of everything else the launch does.
         const QSize box = bound.isEmpty() ? display_pixel_bound() : bound;

@@ -98,10 +98,10 @@ void set_resolution(j_decompress_ptr c, QImage& image) {
 
 // Everything that may end in libjpeg's long jump, so nothing here needs a destructor. The image and
 // the metadata are made between libjpeg's calls, their temporaries gone before the next one.
-bool decode(j_decompress_ptr c, QImage& image, const JpegBand& band) {
-    jpeg_save_markers(c, JPEG_COM, 0xFFFF);
-    jpeg_save_markers(c, JPEG_APP0 + 2, 0xFFFF);
-    if (jpeg_read_header(c, TRUE) != JPEG_HEADER_OK)
+bool decode(const JpegLibrary& jpeg, j_decompress_ptr c, QImage& image, const JpegBand& band) {
+    jpeg.save_markers(c, JPEG_COM, 0xFFFF);
+    jpeg.save_markers(c, JPEG_APP0 + 2, 0xFFFF);
+    if (jpeg.read_header(c, TRUE) != JPEG_HEADER_OK)
         return false;
     if (c->num_components != 3 || c->data_precision != 8 ||
         (c->jpeg_color_space != JCS_YCbCr && c->jpeg_color_space != JCS_RGB) || has_comment(c))
@@ -118,7 +118,7 @@ bool decode(j_decompress_ptr c, QImage& image, const JpegBand& band) {
     uchar* const bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
     band(0, 0);
-    jpeg_start_decompress(c);
+    jpeg.start_decompress(c);
     const int height = int(c->output_height);
     int handed = 0;
     while (int(c->output_scanline) < height) {
@@ -127,7 +127,7 @@ bool decode(j_decompress_ptr c, QImage& image, const JpegBand& band) {
         const int n = std::min(int(rows.size()), height - at);
         for (int i = 0; i < n; ++i)
             rows[size_t(i)] = bits + (at + i) * bpl;
-        if (jpeg_read_scanlines(c, rows.data(), JDIMENSION(n)) == 0)
+        if (jpeg.read_scanlines(c, rows.data(), JDIMENSION(n)) == 0)
             return false;
         const int done = int(c->output_scanline);
         if (done - handed >= BAND_ROWS || done == height) {
@@ -135,17 +135,20 @@ bool decode(j_decompress_ptr c, QImage& image, const JpegBand& band) {
             handed = done;
         }
     }
-    jpeg_finish_decompress(c);
+    jpeg.finish_decompress(c);
     return c->err->num_warnings == 0;
 }
 
 } // namespace
 
 bool jpeg_bands_available() {
-    return true;
+    return jpeg_library() != nullptr;
 }
 
 bool read_jpeg_in_bands(const QString& path, QImage& image, const JpegBand& band) {
+    const JpegLibrary* jpeg = jpeg_library();
+    if (!jpeg)
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -156,11 +159,11 @@ bool read_jpeg_in_bands(const QString& path, QImage& image, const JpegBand& band
     src->mgr.init_source = nothing;
     src->mgr.fill_input_buffer = fill_input;
     src->mgr.skip_input_data = skip_input;
-    src->mgr.resync_to_restart = jpeg_resync_to_restart;
+    src->mgr.resync_to_restart = jpeg->resync_to_restart;
     src->mgr.term_source = nothing;
-    return run_decompressor([&](j_decompress_ptr c) {
+    return run_decompressor(*jpeg, [&](j_decompress_ptr c) {
         c->src = &src->mgr;
-        return decode(c, image, band);
+        return decode(*jpeg, c, image, band);
     });
 }
 

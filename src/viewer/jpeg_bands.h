@@ -12,7 +12,8 @@ namespace glimra {
 // format and colour space and before any row is in it.
 using JpegBand = std::function<void(int first, int end)>;
 
-// Whether this build decodes JPEG band by band; without libjpeg-turbo it never does.
+// Whether JPEGs are decoded band by band: never without libjpeg-turbo, nor when
+// it cannot be loaded (the first call loads it).
 bool jpeg_bands_available();
 
 // Decodes a colour JPEG (8 bits, three channels) in full into `image`, rows

@@ -4,8 +4,8 @@
 
 namespace glimra {
 
-void use_quiet_errors(jpeg_decompress_struct& info, JpegErrorExit& exit) {
-    info.err = jpeg_std_error(&exit.manager);
+void use_quiet_errors(const JpegLibrary& jpeg, jpeg_decompress_struct& info, JpegErrorExit& exit) {
+    info.err = jpeg.std_error(&exit.manager);
     exit.manager.error_exit = [](j_common_ptr c) {
         std::longjmp(reinterpret_cast<JpegErrorExit*>(c->err)->jump, 1);
     };

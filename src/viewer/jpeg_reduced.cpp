@@ -177,11 +177,12 @@ void skip_in_file(j_decompress_ptr info, long count) {
     }
 }
 
-void use_file_source(j_decompress_ptr info, FileSource* src, qint64 first) {
+void use_file_source(const JpegLibrary& jpeg, j_decompress_ptr info, FileSource* src,
+                     qint64 first) {
     src->manager.init_source = [](j_decompress_ptr) {};
     src->manager.fill_input_buffer = fill_from_file;
     src->manager.skip_input_data = skip_in_file;
-    src->manager.resync_to_restart = jpeg_resync_to_restart;
+    src->manager.resync_to_restart = jpeg.resync_to_restart;
     src->manager.term_source = [](j_decompress_ptr) {};
     src->manager.next_input_byte = reinterpret_cast<const JOCTET*>(src->buffer->constData());
     src->manager.bytes_in_buffer = size_t(first);
@@ -191,16 +192,16 @@ void use_file_source(j_decompress_ptr info, FileSource* src, qint64 first) {
 // All of libjpeg's work. An error jumps out of here, so nothing in this frame
 // may need a destructor: what lives on goes into `work`. Without a file source
 // it reads `data`.
-bool run(jpeg_decompress_struct* info, const QByteArray& data, FileSource* file, qint64 first,
-         QSize bound, const std::atomic<bool>* cancel, Work* work) {
+bool run(const JpegLibrary& jpeg, jpeg_decompress_struct* info, const QByteArray& data,
+         FileSource* file, qint64 first, QSize bound, const std::atomic<bool>* cancel, Work* work) {
     if (file)
-        use_file_source(info, file, first);
+        use_file_source(jpeg, info, file, first);
     else
-        jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(data.constData()),
+        jpeg.mem_src(info, reinterpret_cast<const unsigned char*>(data.constData()),
                      static_cast<unsigned long>(data.size()));
-    jpeg_save_markers(info, JPEG_APP0 + 1, 0xffff);
-    jpeg_save_markers(info, JPEG_APP0 + 2, 0xffff);
-    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK)
+    jpeg.save_markers(info, JPEG_APP0 + 1, 0xffff);
+    jpeg.save_markers(info, JPEG_APP0 + 2, 0xffff);
+    if (jpeg.read_header(info, TRUE) != JPEG_HEADER_OK)
         return false;
     const bool grey = info->num_components == 1 && info->jpeg_color_space == JCS_GRAYSCALE;
     const bool colour = info->num_components == 3 &&
@@ -242,7 +243,7 @@ bool run(jpeg_decompress_struct* info, const QByteArray& data, FileSource* file,
         grey ? JCS_GRAYSCALE : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB);
 #endif
     work->header_format = grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
-    jpeg_start_decompress(info);
+    jpeg.start_decompress(info);
     work->image = QImage(int(info->output_width), int(info->output_height), work->header_format);
     if (work->image.isNull())
         return false;
@@ -255,9 +256,9 @@ bool run(jpeg_decompress_struct* info, const QByteArray& data, FileSource* file,
         const unsigned n = std::min(8u, info->output_height - info->output_scanline);
         for (unsigned k = 0; k < n; ++k)
             rows[k] = bits + stride * qsizetype(info->output_scanline + k);
-        jpeg_read_scanlines(info, rows, n);
+        jpeg.read_scanlines(info, rows, n);
     }
-    jpeg_finish_decompress(info);
+    jpeg.finish_decompress(info);
     return true;
 }
 
@@ -283,9 +284,12 @@ std::optional<ReducedJpeg> decode_reduced_jpeg(const QByteArray& data, QSize bou
                                                const std::atomic<bool>* cancel) {
     if (bound.isEmpty() || !starts_like_jpeg(data))
         return std::nullopt;
+    const JpegLibrary* jpeg = jpeg_library();
+    if (!jpeg)
+        return std::nullopt;
     Work work;
-    if (!run_decompressor([&](j_decompress_ptr info) {
-            return run(info, data, nullptr, 0, bound, cancel, &work);
+    if (!run_decompressor(*jpeg, [&](j_decompress_ptr info) {
+            return run(*jpeg, info, data, nullptr, 0, bound, cancel, &work);
         }))
         return std::nullopt;
     return finish(work);
@@ -298,6 +302,14 @@ std::optional<ReducedJpeg> decode_reduced_jpeg(const QByteArray&, QSize, const s
 }
 
 #endif
+
+bool load_jpeg_decoder() {
+#ifdef GLIMRA_HAVE_JPEG
+    return jpeg_library() != nullptr;
+#else
+    return false;
+#endif
+}
 
 bool decodes_before_qt(const QString& path) {
 #ifdef GLIMRA_HAVE_JPEG
@@ -323,12 +335,15 @@ std::optional<ReducedJpeg> decode_reduced_jpeg_file(const QString& path, QSize b
     const qint64 first = file.read(buffer.data(), buffer.size());
     if (first < 3 || !starts_like_jpeg(QByteArrayView(buffer.constData(), first)))
         return std::nullopt;
+    const JpegLibrary* jpeg = jpeg_library();
+    if (!jpeg)
+        return std::nullopt;
     FileSource source;
     source.file = &file;
     source.buffer = &buffer;
     Work work;
-    if (!run_decompressor([&](j_decompress_ptr info) {
-            return run(info, QByteArray(), &source, first, bound, cancel, &work);
+    if (!run_decompressor(*jpeg, [&](j_decompress_ptr info) {
+            return run(*jpeg, info, QByteArray(), &source, first, bound, cancel, &work);
         }))
         return std::nullopt;
     return finish(work);

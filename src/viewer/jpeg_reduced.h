@@ -40,6 +40,11 @@ std::optional<ReducedJpeg> decode_reduced_jpeg(const QByteArray& data, QSize bou
 std::optional<ReducedJpeg> decode_reduced_jpeg_file(const QString& path, QSize bound,
                                                     const std::atomic<bool>* cancel = nullptr);
 
+// Loads libjpeg now rather than at the first decode, where the program loads
+// it itself; false when it cannot be loaded. A launch's head start calls it
+// first thing, before Qt's loading of its own libraries holds the loader's lock.
+bool load_jpeg_decoder();
+
 // Whether `path` is a regular file that decode_reduced_jpeg_file may take on
 // before the application object exists: a JPEG, in a build with libjpeg.
 bool decodes_before_qt(const QString& path);
