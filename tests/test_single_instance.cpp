@@ -19,6 +19,7 @@
 #ifdef Q_OS_UNIX
 #include "app/instance_connection.h"
 #include "app/instance_server.h"
+#include "app/instance_socket.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -346,10 +347,8 @@ void TestSingleInstance::stale_socket_is_replaced() {
 #ifdef Q_OS_UNIX
     // What a crashed instance leaves behind: a socket file nobody listens on.
     const QByteArray path = QFile::encodeName(instance_server_name());
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    QVERIFY(size_t(path.size()) < sizeof(addr.sun_path));
-    memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    sockaddr_un addr;
+    QVERIFY(instance_socket_address(QFile::decodeName(path), addr));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     QVERIFY(fd >= 0);
     QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
@@ -372,10 +371,8 @@ void TestSingleInstance::listener_of_another_account_is_handed_nothing() {
     // the moment between that check and the connection.
     const QByteArray path = QFile::encodeName(instance_server_name());
     ::unlink(path.constData());
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    QVERIFY(size_t(path.size()) < sizeof(addr.sun_path));
-    memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    sockaddr_un addr;
+    QVERIFY(instance_socket_address(QFile::decodeName(path), addr));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
     QVERIFY(fd >= 0);
     const auto closed = qScopeGuard([&] {
@@ -423,10 +420,8 @@ void TestSingleInstance::launch_of_another_account_is_not_heard() {
     const auto restore = qScopeGuard([&] { ::chmod(folder.constData(), folder_mode.st_mode); });
     QCOMPARE(::chmod(path.constData(), 0666), 0);
 
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    QVERIFY(size_t(path.size()) < sizeof(addr.sun_path));
-    memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    sockaddr_un addr;
+    QVERIFY(instance_socket_address(QFile::decodeName(path), addr));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     QVERIFY(fd >= 0);
     // A peer's credentials are those it connected with.

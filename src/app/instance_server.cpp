@@ -1,38 +1,18 @@
 #include "app/instance_server.h"
 
 #include "app/instance_connection.h"
+#include "app/instance_socket.h"
 
 #include <QFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <cstring>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace glimra {
-
-namespace {
-
-// A connection from another account is dropped unread. The socket file's mode
-// keeps them out already; this holds should that file ever be reachable.
-bool from_this_user(int connection) {
-#ifdef Q_OS_LINUX
-    ucred peer{};
-    socklen_t size = sizeof(peer);
-    return ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           peer.uid == ::getuid();
-#else
-    uid_t uid = 0;
-    gid_t gid = 0;
-    return ::getpeereid(connection, &uid, &gid) == 0 && uid == ::getuid();
-#endif
-}
-
-} // namespace
 
 InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {}
 
@@ -46,12 +26,10 @@ InstanceServer::~InstanceServer() {
 bool InstanceServer::listen(const QString& name) {
     if (fd >= 0)
         return false;
-    const QByteArray file = QFile::encodeName(name);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (file.isEmpty() || size_t(file.size()) >= sizeof(addr.sun_path))
+    sockaddr_un addr;
+    if (!instance_socket_address(name, addr))
         return false;
-    std::memcpy(addr.sun_path, file.constData(), size_t(file.size()));
+    const QByteArray file = QFile::encodeName(name);
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0)
         return false;
@@ -89,7 +67,10 @@ void InstanceServer::_accept() {
                 continue;
             return;
         }
-        if (!from_this_user(connection)) {
+        // A connection from another account is dropped unread. The socket
+        // file's mode keeps them out already; this holds should that file
+        // ever be reachable.
+        if (!peer_is_this_user(connection)) {
             ::close(connection);
             continue;
         }

@@ -18,7 +18,6 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <cstring>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -33,6 +32,7 @@
 #else
 #include "app/instance_connection.h"
 #include "app/instance_server.h"
+#include "app/instance_socket.h"
 #endif
 
 #ifdef Q_OS_WIN
@@ -133,20 +133,6 @@ bool send_to_instance(const QString& name, const QByteArray& message) {
     return true;
 }
 #else
-bool peer_is_this_user(int fd) {
-#ifdef Q_OS_LINUX
-    ucred peer{};
-    socklen_t size = sizeof(peer);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
-        return false;
-    return peer.uid == ::getuid();
-#else
-    uid_t uid = 0;
-    gid_t gid = 0;
-    return ::getpeereid(fd, &uid, &gid) == 0 && uid == ::getuid();
-#endif
-}
-
 // Waits for `events` on `fd` until `deadline`; false once it has passed.
 bool wait_for(int fd, short events, const QDeadlineTimer& deadline) {
     for (;;) {
@@ -159,12 +145,9 @@ bool wait_for(int fd, short events, const QDeadlineTimer& deadline) {
 
 // A socket connected to the instance listening at `name`, or -1.
 int connect_to_instance(const QString& name) {
-    const QByteArray file = QFile::encodeName(name);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (file.isEmpty() || size_t(file.size()) >= sizeof(addr.sun_path))
+    sockaddr_un addr;
+    if (!instance_socket_address(name, addr))
         return -1;
-    std::memcpy(addr.sun_path, file.constData(), size_t(file.size()));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
