@@ -15,6 +15,10 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#include <thread>
+#endif
 
 using namespace glimra;
 
@@ -40,6 +44,7 @@ private Q_SLOTS:
     void first_frame_memory_is_made_ahead_without_writing_it();
     void x11_platform_expected_data();
     void x11_platform_expected();
+    void a_helper_leaves_its_makers_core_and_gets_all_back();
 
 private:
     QTemporaryDir tmp;
@@ -196,6 +201,48 @@ void TestPlatform::x11_platform_expected() {
     QFETCH(QByteArray, display);
     QFETCH(bool, expected);
     QCOMPARE(glimra::x11_platform_expected(qpa, wayland, session, display), expected);
+}
+
+void TestPlatform::a_helper_leaves_its_makers_core_and_gets_all_back() {
+#ifdef Q_OS_LINUX
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    QCOMPARE(::sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        QSKIP("the process may use one core only");
+    int first = -1;
+    for (int c = 0; c < CPU_SETSIZE && first < 0; ++c)
+        if (CPU_ISSET(c, &all))
+            first = c;
+
+    struct Seen {
+        cpu_set_t after_leave, after_unknown, after_return, only, after_leaving_only;
+    } seen{};
+    // On a thread of its own: the test's thread stands for the process's first one.
+    std::thread([&] {
+        leave_core(first);
+        ::sched_getaffinity(0, sizeof seen.after_leave, &seen.after_leave);
+        leave_core(-1);
+        ::sched_getaffinity(0, sizeof seen.after_unknown, &seen.after_unknown);
+        take_all_cores();
+        ::sched_getaffinity(0, sizeof seen.after_return, &seen.after_return);
+        CPU_ZERO(&seen.only);
+        CPU_SET(first, &seen.only);
+        ::sched_setaffinity(0, sizeof seen.only, &seen.only);
+        leave_core(first);
+        ::sched_getaffinity(0, sizeof seen.after_leaving_only, &seen.after_leaving_only);
+    }).join();
+
+    cpu_set_t expected = all;
+    CPU_CLR(first, &expected);
+    QVERIFY(CPU_EQUAL(&seen.after_leave, &expected));
+    QVERIFY(CPU_EQUAL(&seen.after_unknown, &expected));
+    QVERIFY(CPU_EQUAL(&seen.after_return, &all));
+    // A thread is never left without a core.
+    QVERIFY(CPU_EQUAL(&seen.after_leaving_only, &seen.only));
+#else
+    QSKIP("threads have no cores of their own here");
+#endif
 }
 
 GLIMRA_TEST_MAIN(TestPlatform)

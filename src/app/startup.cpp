@@ -72,7 +72,8 @@ bool install_qt_translation(QApplication& app) {
 std::jthread look_up_fonts() {
     QFont brand(QString::fromLatin1(BRAND_FONT_FAMILY), BRAND_FONT_POINT_SIZE);
     brand.setBold(true);
-    return std::jthread([fonts = QList<QFont>{QApplication::font(), brand}] {
+    return std::jthread([fonts = QList<QFont>{QApplication::font(), brand}, core = current_core()] {
+        leave_core(core);
         QFontDatabase::families();
         for (const QFont& f : fonts)
             (void)QFontInfo(f).family();
@@ -129,12 +130,17 @@ bool answer_info_request(const QStringList& args) {
 // frames, with the decoders busy, would wait for threads being made and
 // scheduled. Made here, on a thread of their own, and kept.
 std::jthread start_paint_helpers() {
-    return std::jthread([] {
+    return std::jthread([core = current_core()] {
+        leave_core(core);
         QThreadPool* pool = QThreadPool::globalInstance();
         pool->setExpiryTimeout(-1);
-        // Each holds its thread a moment, so the next one needs a thread of its own.
+        // Each holds its thread a moment, so the next one needs a thread of its
+        // own; the threads stay for good and paint beside the window's.
         for (int i = 0; i < pool->maxThreadCount(); ++i)
-            pool->start([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+            pool->start([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                take_all_cores();
+            });
     });
 }
 

@@ -1,5 +1,7 @@
 #include "branding/theme_icons.h"
 
+#include "integration/platform.h"
+
 #include <QFileInfo>
 #include <QIcon>
 
@@ -115,13 +117,14 @@ void run_after_icon_theme_indexes(std::function<void()> work) {
     ++threads_at_work();
     // The thread before this one still holds the icon loader; it is joined
     // first, on the new thread, so the caller goes on at once.
-    index_loader() =
-        std::jthread([before = std::move(index_loader()), work = std::move(work)]() mutable {
-            if (before.joinable())
-                before.join();
-            work();
-            --threads_at_work();
-        });
+    index_loader() = std::jthread([before = std::move(index_loader()), work = std::move(work),
+                                   core = current_core()]() mutable {
+        leave_core(core);
+        if (before.joinable())
+            before.join();
+        work();
+        --threads_at_work();
+    });
 }
 
 void wait_for_icon_theme_indexes() {

@@ -214,7 +214,10 @@ std::jthread preload_font_configuration() {
 #ifndef Q_OS_WIN
     // Fontconfig keeps one configuration per process, made safely from any
     // thread; Qt's fonts then find it ready instead of parsing it themselves.
-    return std::jthread([] { FcInit(); });
+    return std::jthread([core = current_core()] {
+        leave_core(core);
+        FcInit();
+    });
 #else
     return {};
 #endif
@@ -237,7 +240,8 @@ std::jthread preload_display_libraries() {
     // Asked here, not on the thread: Qt reads its configuration again once
     // the application object exists, and that must not race this read.
     const QByteArray plugins = QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath));
-    return std::jthread([plugins] {
+    return std::jthread([plugins, core = current_core()] {
+        leave_core(core);
         // Never closed: Qt opens the same files and keeps them for the process.
         for (const char* name : {"/platforms/libqxcb.so",
                                  "/platforminputcontexts/libcomposeplatforminputcontextplugin.so"})
@@ -259,7 +263,10 @@ std::atomic<int> tray_host_lookup{0};
 std::jthread preload_session_bus() {
 #ifndef Q_OS_WIN
     tray_host_lookup = 1;
-    return std::jthread([] {
+    return std::jthread([core = current_core()] {
+        // The bus's own thread, which Qt makes here, keeps to the other cores
+        // too: it only waits on the bus.
+        leave_core(core);
         (void)QDBusConnection::sessionBus().isConnected();
         // Qt keeps the answer for the process. Asked for messages rather than
         // for a tray: that question looks for no X tray window, whose watcher
@@ -321,6 +328,38 @@ void ask_short_turn(pid_t tid, std::uint64_t runtime_ns) {
 
 } // namespace
 #endif
+
+int current_core() {
+#ifdef Q_OS_LINUX
+    return ::sched_getcpu();
+#else
+    return -1;
+#endif
+}
+
+void leave_core(int core) {
+#ifdef Q_OS_LINUX
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (core < 0 || core >= CPU_SETSIZE || ::sched_getaffinity(0, sizeof cores, &cores) != 0 ||
+        !CPU_ISSET(core, &cores) || CPU_COUNT(&cores) < 2)
+        return;
+    CPU_CLR(core, &cores);
+    ::sched_setaffinity(0, sizeof cores, &cores);
+#else
+    Q_UNUSED(core);
+#endif
+}
+
+void take_all_cores() {
+#ifdef Q_OS_LINUX
+    // The process's first thread never leaves a core, so its set is the process's.
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(::getpid(), sizeof cores, &cores) == 0)
+        ::sched_setaffinity(0, sizeof cores, &cores);
+#endif
+}
 
 void lower_thread_priority() {
 #ifdef Q_OS_WIN
@@ -386,7 +425,8 @@ std::jthread prepare_first_frame(QWidget& window) {
     const auto start = (uintptr_t(image->constBits()) + page - 1) & ~(page - 1);
     const auto end =
         (uintptr_t(image->constBits()) + uintptr_t(image->sizeInBytes())) & ~(page - 1);
-    return std::jthread([start, end] {
+    return std::jthread([start, end, core = current_core()] {
+        leave_core(core);
         // In slices, so the paint that may start meanwhile never waits long
         // for the memory map; the call maps pages without touching their bytes.
         constexpr uintptr_t SLICE = 256 * 1024;

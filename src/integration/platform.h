@@ -80,6 +80,19 @@ void wait_for_tray_host_lookup();
 // thread where the system has no such call.
 std::jthread prepare_first_frame(QWidget& window);
 
+// The core the calling thread runs on now; -1 where the system does not say.
+int current_core();
+// Moves the calling thread off `core`, the core of the thread that made it, as
+// the first thing a start-up helper does. Placed beside its maker, a helper
+// keeps the window's thread waiting for a core while most stand idle; once
+// woken there, the window's thread waits out the helper's turn. Does nothing
+// for -1, where `core` is the only one the process may use, or where threads
+// have no cores of their own.
+void leave_core(int core);
+// Gives the calling thread every core the process may use again: threads made
+// by a helper start with its cores, and one that outlives start-up must not.
+void take_all_cores();
+
 // Lowers the calling thread's scheduling priority for good, so background
 // work such as decoding yields the processor to the window, the threads that
 // help it paint and the display server. Does nothing where the system has no
