@@ -24,6 +24,7 @@
 #include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
@@ -67,6 +68,10 @@ bool install_qt_translation(QApplication& app) {
         return true;
     delete tr;
     return false;
+}
+
+void claim_main_thread() {
+    (void)QThread::currentThread();
 }
 
 std::jthread look_up_fonts() {
@@ -176,6 +181,7 @@ void after_first_frame(QWidget& window, std::function<void()> fn) {
 } // namespace
 
 int run_application(int argc, char** argv) {
+    claim_main_thread();
     const QStringList args = process_arguments(argc, argv).mid(1);
     if (answer_info_request(args))
         return 0;

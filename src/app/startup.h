@@ -36,6 +36,13 @@ QStringList path_arguments(const QStringList& args);
 enum class InfoRequest { None, Help, Version };
 InfoRequest info_request(const QStringList& args);
 
+// Makes the calling thread the one Qt takes for its main thread. Qt takes the
+// first thread that asks for its own per-thread data; a helper that made a Qt
+// object before the application would be taken instead, and the display's
+// events would then wake no one until something else woke the event loop.
+// First thing, before any thread is started.
+void claim_main_thread();
+
 // The whole start-up; returns the process's exit status.
 int run_application(int argc, char** argv);
 
