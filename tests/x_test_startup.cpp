@@ -10,8 +10,14 @@
 #include <QDir>
 #include <QPainter>
 #include <QSettings>
+#include <QThread>
 
 #include <memory>
+
+#if defined(Q_OS_UNIX) && __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define GLIMRA_TEST_XCB
+#endif
 
 using glimra::test::RealProgram;
 
@@ -29,6 +35,7 @@ private Q_SLOTS:
     void ctrl_w_closes_into_the_tray_and_ctrl_q_quits();
     void photo_named_at_launch_shows_upright();
     void display_size_read_before_qt();
+    void connection_made_after_the_size_probe_holds();
     void window_carries_the_logo_at_each_size();
 
 private:
@@ -209,6 +216,33 @@ void XTestStartup::display_size_read_before_qt() {
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("DISPLAY", ":4242");
     QCOMPARE(glimra::display_pixel_bound(), QSize());
+}
+
+void XTestStartup::connection_made_after_the_size_probe_holds() {
+#ifdef GLIMRA_TEST_XCB
+    const QByteArray display = qgetenv("DISPLAY"), platform = qgetenv("QT_QPA_PLATFORM");
+    auto restore = qScopeGuard([&] {
+        qputenv("DISPLAY", display);
+        qputenv("QT_QPA_PLATFORM", platform);
+    });
+    qputenv("DISPLAY", RealProgram::display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // The server drops a newcomer in some rounds only; between rounds it has
+    // time to see both connections leave.
+    int dropped = 0;
+    for (int round = 0; round < 100; ++round) {
+        QThread::msleep(20);
+        QVERIFY(!glimra::display_pixel_bound().isEmpty());
+        // As Qt connects, a moment after the launch's probe.
+        xcb_connection_t* c = ::xcb_connect(nullptr, nullptr);
+        dropped += ::xcb_connection_has_error(c) != 0;
+        glimra::close_display_probe();
+        ::xcb_disconnect(c);
+    }
+    QCOMPARE(dropped, 0);
+#else
+    QSKIP("needs libxcb");
+#endif
 }
 
 // The picture sizes in _NET_WM_ICON, read from outside: each is its width and

@@ -211,6 +211,8 @@ int run_application(int argc, char** argv) {
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     QApplication app(qt_argc, qt_argv);
+    // Qt is connected: the head start's display probe may leave now.
+    close_display_probe();
     if (fonts.joinable())
         fonts.join();
     configure_application(app);
@@ -260,7 +262,11 @@ int run_application(int argc, char** argv) {
         window.show();
         // The window's first frame does not wait for it: a launch made that
         // soon is still starting Qt when this one listens.
-        after_first_frame(window, [&window] { start_instance_server(&window); });
+        after_first_frame(window, [&window] {
+            // A head start slower than Qt probes after the call above.
+            close_display_probe();
+            start_instance_server(&window);
+        });
     } else {
         start_instance_server(&window);
     }

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <QProcess>
@@ -153,6 +155,42 @@ bool display_pixel_bound_possible() {
 #endif
 }
 
+#if !defined(Q_OS_WIN) && defined(GLIMRA_HAVE_XCB)
+namespace {
+
+// An X server that sees one client leave just as the next arrives can drop the
+// newcomer (Xvfb 21.1 reset about one such connection in ten). Closed at once,
+// the size probe would cost Qt its own connection, made a moment later, and the
+// launch would end for want of a display; the newest probe stays connected
+// until close_display_probe() instead.
+std::mutex probe_mutex;
+xcb_connection_t* held_probe = nullptr;
+
+void keep_probe(xcb_connection_t* c) {
+    {
+        std::lock_guard lock(probe_mutex);
+        std::swap(held_probe, c);
+    }
+    // The older one leaves only now that the newer one is connected.
+    if (c)
+        ::xcb_disconnect(c);
+}
+
+} // namespace
+#endif
+
+void close_display_probe() {
+#if !defined(Q_OS_WIN) && defined(GLIMRA_HAVE_XCB)
+    xcb_connection_t* c = nullptr;
+    {
+        std::lock_guard lock(probe_mutex);
+        c = std::exchange(held_probe, nullptr);
+    }
+    if (c)
+        ::xcb_disconnect(c);
+#endif
+}
+
 QSize display_pixel_bound() {
 #ifdef Q_OS_WIN
     QSize largest;
@@ -179,8 +217,10 @@ QSize display_pixel_bound() {
             ::xcb_screen_next(&it);
         if (it.rem > 0)
             size = QSize(it.data->width_in_pixels, it.data->height_in_pixels);
+        keep_probe(c);
+    } else {
+        ::xcb_disconnect(c);
     }
-    ::xcb_disconnect(c);
     return size;
 #else
     return {};

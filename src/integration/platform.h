@@ -114,6 +114,10 @@ quint64 thread_turn_ns(qint64 tid = 0);
 // server before Qt connects to it: the X screen (every monitor together), the
 // largest monitor on Windows. Empty where it cannot be known that early.
 QSize display_pixel_bound();
+// Closes the connection display_pixel_bound keeps to the X server, once Qt's
+// own is up: a client that leaves as the next arrives may cost the newcomer
+// its connection. Does nothing where there is none.
+void close_display_probe();
 // Whether display_pixel_bound may know the size, from the environment alone:
 // on Windows, and where Qt will use X.
 bool display_pixel_bound_possible();
